@@ -1,0 +1,140 @@
+"""Final stage for every track: tone safety filters, loudness to the shared
+target, a transparent true-peak limiter, AAC encoding with tags, and a
+measurement of the encoded file so a track that drifted is corrected."""
+
+import os
+import re
+import subprocess
+
+import numpy as np
+from scipy import ndimage, signal
+from scipy.io import wavfile
+
+from . import dsp
+
+TARGET_LUFS = -18.0
+LIMIT_DBTP = -2.0  # leaves room for the AAC encoder's overshoot
+BITRATE = "98k"
+
+
+def _biquad_shelf(rate):
+    a = 10 ** (4.0 / 40)
+    w0 = 2 * np.pi * 1500.0 / rate
+    alpha = np.sin(w0) / (2 * (1 / np.sqrt(2)))
+    c = np.cos(w0)
+    sa = 2 * np.sqrt(a) * alpha
+    b = [a * ((a + 1) + (a - 1) * c + sa), -2 * a * ((a - 1) + (a + 1) * c),
+         a * ((a + 1) + (a - 1) * c - sa)]
+    den = [(a + 1) - (a - 1) * c + sa, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - sa]
+    return np.array(b) / den[0], np.array(den) / den[0]
+
+
+def _biquad_highpass(rate):
+    w0 = 2 * np.pi * 38.0 / rate
+    alpha = np.sin(w0) / (2 * 0.5)
+    c = np.cos(w0)
+    b = [(1 + c) / 2, -(1 + c), (1 + c) / 2]
+    den = [1 + alpha, -2 * c, 1 - alpha]
+    return np.array(b) / den[0], np.array(den) / den[0]
+
+
+def loudness(x):
+    """Integrated loudness (BS.1770 K-weighting, 400 ms blocks, absolute and
+    relative gates) of a stereo array, in LUFS."""
+    b1, a1 = _biquad_shelf(dsp.RATE)
+    b2, a2 = _biquad_highpass(dsp.RATE)
+    k = signal.lfilter(b2, a2, signal.lfilter(b1, a1, x, axis=0), axis=0)
+    power = np.sum(k ** 2, axis=1)
+    block = dsp.samples(0.4)
+    hop = block // 4
+    csum = np.concatenate([[0.0], np.cumsum(power)])
+    starts = np.arange(0, len(power) - block, hop)
+    z = (csum[starts + block] - csum[starts]) / block
+    lk = -0.691 + 10 * np.log10(z + 1e-20)
+    z = z[lk > -70]
+    rel = -0.691 + 10 * np.log10(np.mean(z)) - 10
+    z = z[-0.691 + 10 * np.log10(z + 1e-20) > rel]
+    return -0.691 + 10 * np.log10(np.mean(z))
+
+
+def true_peak_envelope(x):
+    up = signal.resample_poly(x, 4, 1, axis=0)
+    peak = np.max(np.abs(up), axis=1)
+    n = len(x)
+    return np.max(peak[: n * 4].reshape(n, 4), axis=1)
+
+
+def limit(x, ceiling_db):
+    """Look-ahead limiter without a sample loop: the gain curve is the
+    needed reduction, spread by a minimum filter and then smoothed so it is
+    always at or below what each peak needs."""
+    ceiling = dsp.db(ceiling_db)
+    peak = true_peak_envelope(x)
+    need = np.minimum(1.0, ceiling / np.maximum(peak, 1e-9))
+    if need.min() >= 1.0:
+        return x, 0.0
+    width = dsp.samples(0.012)
+    g = ndimage.minimum_filter1d(need, 2 * width + 1)
+    g = ndimage.uniform_filter1d(g, width)
+    release = ndimage.minimum_filter1d(g, dsp.samples(0.08))
+    g = np.minimum(g, ndimage.uniform_filter1d(release, dsp.samples(0.08)))
+    return x * g[:, None], float(-20 * np.log10(g.min()))
+
+
+def safety_tone(x, low_cut=30.0, high_cut=14000.0):
+    """Every track loses rumble under low_cut and fizz above high_cut."""
+    x = dsp.highpass(x, low_cut, 2)
+    return dsp.lowpass(x, high_cut, 2)
+
+
+def prepare(x):
+    """Loudness and peak handling; returns the mastered array and notes."""
+    x = safety_tone(x)
+    gain = TARGET_LUFS - loudness(x)
+    x = x * dsp.db(gain)
+    x, reduction = limit(x, LIMIT_DBTP)
+    x = x * dsp.db(TARGET_LUFS - loudness(x))
+    x, more = limit(x, LIMIT_DBTP)
+    return x, max(reduction, more)
+
+
+def encode(x, wav_path, out_path, tags):
+    wavfile.write(wav_path, dsp.RATE, x.astype(np.float32))
+    cmd = ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav_path, "-c:a", "aac",
+           "-b:a", BITRATE, "-ar", str(dsp.RATE), "-ac", "2", "-movflags", "+faststart",
+           "-map_metadata", "-1"]
+    for key, value in tags.items():
+        cmd += ["-metadata", f"{key}={value}"]
+    subprocess.run(cmd + [out_path], check=True)
+
+
+def measure(path):
+    """Integrated loudness and true peak of a file, as ffmpeg reports them."""
+    out = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-i", path, "-af",
+                          "ebur128=peak=true", "-f", "null", "-"],
+                         capture_output=True, text=True).stderr
+    summary = out[out.rfind("Summary:"):]
+    lufs = float(re.search(r"I:\s+(-?[\d.]+) LUFS", summary).group(1))
+    peak = float(re.search(r"Peak:\s+(-?[\d.inf]+) dBFS", summary).group(1))
+    return lufs, peak
+
+
+def master(x, out_path, tags, workdir):
+    """Encode, measure, and correct gain and limiter ceiling until the file
+    itself meets the loudness and true-peak targets."""
+    x, reduction = prepare(x)
+    wav_path = os.path.join(workdir, os.path.basename(out_path) + ".wav")
+    gain, ceiling = 0.0, LIMIT_DBTP
+    y = x
+    for _ in range(6):
+        encode(y, wav_path, out_path, tags)
+        lufs, peak = measure(out_path)
+        if peak <= -1.3 and abs(lufs - TARGET_LUFS) <= 0.25:
+            break
+        if peak > -1.3:
+            ceiling -= peak + 1.3 + 0.2
+        gain += TARGET_LUFS - lufs
+        y, more = limit(x * dsp.db(gain), ceiling)
+        reduction = max(reduction, more)
+    os.remove(wav_path)
+    return {"lufs": lufs, "peak": peak, "limited_db": reduction}
