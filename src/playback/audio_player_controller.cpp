@@ -97,10 +97,7 @@ AudioPlayerController::StartOutcome AudioPlayerController::openAndStart(const Tr
     std::unique_ptr<AudioPlayer> player = std::move(std::get<std::unique_ptr<AudioPlayer>>(result));
     const quint64 generation = ++m_playerGeneration;
     connect(player.get(), &AudioPlayer::finishedPlaying, this,
-            [this, generation](bool successfully) {
-                if (generation == m_playerGeneration)
-                    audioPlayerDidFinishPlaying(successfully);
-            });
+            [this, generation](bool) { postTrackEnd(generation); });
     player->setVolume(float(m_volume));
     player->prepareToPlay();
     player->play();
@@ -167,8 +164,17 @@ void AudioPlayerController::playPreviousTrack()
 void AudioPlayerController::audioPlayerDidFinishPlaying(bool successfully)
 {
     Q_UNUSED(successfully);
-    QMetaObject::invokeMethod(this, &AudioPlayerController::advanceAfterTrackEnd,
-                              Qt::QueuedConnection);
+    postTrackEnd(m_playerGeneration);
+}
+
+void AudioPlayerController::postTrackEnd(quint64 generation)
+{
+    // Checked when the posted work runs: a player replaced in the meantime (the user picked
+    // another track) must not skip the new one.
+    QMetaObject::invokeMethod(this, [this, generation] {
+        if (generation == m_playerGeneration)
+            advanceAfterTrackEnd();
+    }, Qt::QueuedConnection);
 }
 
 void AudioPlayerController::advanceAfterTrackEnd()

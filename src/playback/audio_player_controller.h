@@ -94,6 +94,7 @@ private:
     StartOutcome openAndStart(const Track &track, QString *error);
     void reportFailedStart(const QString &status, const QString &consoleLine);
     void announceUpcomingTrack();
+    void postTrackEnd(quint64 generation);
     void advanceAfterTrackEnd();
     void printConsoleLine(const QString &message);
 
