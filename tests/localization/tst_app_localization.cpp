@@ -48,7 +48,7 @@ private Q_SLOTS:
     void readsStoredOption_data();
     void readsStoredOption();
     void assignmentSignalsBeforeStoringAndPersists();
-    void assignmentRepairsMalformedFile();
+    void assignmentWritesWhateverWasThere();
     void localeChangeSignalsOnceAfterCallback();
     void localeChangeIgnoredWithExplicitOption();
     void pendingLocaleChangeAfterDestructionDoesNothing();
@@ -140,13 +140,18 @@ void TestAppLocalization::assignmentSignalsBeforeStoringAndPersists()
     QCOMPARE(makeStore(m_path)->languageOption(), AppLanguageOption::system);
 }
 
-void TestAppLocalization::assignmentRepairsMalformedFile()
+void TestAppLocalization::assignmentWritesWhateverWasThere()
 {
     writeFile(m_path, "[General\napp.language.option=japanese\n\x01\xff=");
     const auto store = makeStore(m_path);
     QCOMPARE(store->languageOption(), AppLanguageOption::system);
     store->setLanguageOption(AppLanguageOption::english);
     QCOMPARE(makeStore(m_path)->languageOption(), AppLanguageOption::english);
+
+    // The folder is made on the first write.
+    const QString fresh = m_dir->filePath(QStringLiteral("new/folder/solvane.conf"));
+    makeStore(fresh)->setLanguageOption(AppLanguageOption::japanese);
+    QCOMPARE(storedOption(fresh), QStringLiteral("japanese"));
 
     // A path that cannot be a file: nothing is stored, the option in memory still holds.
     const QString blocked = m_dir->filePath(QStringLiteral("blocked.conf"));
