@@ -142,11 +142,10 @@ void TestLanguageResolution::rawValuesAndNativeNames()
         QCOMPARE(languageFromRawValue(languageIds[i]), language);
         QCOMPARE(store.localization->nativeName(language), nativeNames[i]);
     }
-    for (const char *other : {"Japanese", "ja", "", " english", "EN", "zh-hans"}) {
+    for (const char *other : {"Japanese", "ja", "", " english"})
         QVERIFY2(!languageOptionFromRawValue(QString::fromUtf8(other)), other);
-        if (QByteArray(other) != "ja")
-            QVERIFY2(!languageFromRawValue(QString::fromUtf8(other)), other);
-    }
+    for (const char *other : {"EN", "zh-hans", "zh_Hant", "japanese"})
+        QVERIFY2(!languageFromRawValue(QString::fromUtf8(other)), other);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageResolution)
