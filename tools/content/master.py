@@ -14,7 +14,11 @@ from . import dsp
 
 TARGET_LUFS = -18.0
 LIMIT_DBTP = -2.0  # leaves room for the AAC encoder's overshoot
-BITRATE = "98k"
+# Encoder settings tried in turn. The default coder now and then turns a
+# transient into a spike well above the input (it goes with temporal noise
+# shaping); the later variants avoid it.
+ENCODERS = [["-b:a", "98k"], ["-b:a", "98k", "-aac_tns", "0"],
+            ["-b:a", "98k", "-aac_coder", "fast"], ["-b:a", "106k", "-aac_coder", "fast"]]
 
 
 def _biquad_shelf(rate):
@@ -98,10 +102,10 @@ def prepare(x):
     return x, max(reduction, more)
 
 
-def encode(x, wav_path, out_path, tags):
+def encode(x, wav_path, out_path, tags, settings):
     wavfile.write(wav_path, dsp.RATE, x.astype(np.float32))
     cmd = ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav_path, "-c:a", "aac",
-           "-b:a", BITRATE, "-ar", str(dsp.RATE), "-ac", "2", "-movflags", "+faststart",
+           *settings, "-ar", str(dsp.RATE), "-ac", "2", "-movflags", "+faststart",
            "-map_metadata", "-1"]
     for key, value in tags.items():
         cmd += ["-metadata", f"{key}={value}"]
@@ -121,20 +125,26 @@ def measure(path):
 
 def master(x, out_path, tags, workdir):
     """Encode, measure, and correct gain and limiter ceiling until the file
-    itself meets the loudness and true-peak targets."""
+    itself meets the loudness and true-peak targets. Now and then the AAC
+    encoder adds a spike no limiter setting removes; then another
+    encoder setting is tried."""
     x, reduction = prepare(x)
     wav_path = os.path.join(workdir, os.path.basename(out_path) + ".wav")
-    gain, ceiling = 0.0, LIMIT_DBTP
+    gain, ceiling, rate = 0.0, LIMIT_DBTP, 0
     y = x
-    for _ in range(6):
-        encode(y, wav_path, out_path, tags)
+    for _ in range(8):
+        encode(y, wav_path, out_path, tags, ENCODERS[rate])
         lufs, peak = measure(out_path)
         if peak <= -1.3 and abs(lufs - TARGET_LUFS) <= 0.25:
             break
         if peak > -1.3:
-            ceiling -= peak + 1.3 + 0.2
+            if LIMIT_DBTP - ceiling < 1.0:
+                ceiling -= min(1.0, peak + 1.3 + 0.2)
+            elif rate + 1 < len(ENCODERS):
+                rate += 1
+                ceiling = LIMIT_DBTP
         gain += TARGET_LUFS - lufs
         y, more = limit(x * dsp.db(gain), ceiling)
         reduction = max(reduction, more)
     os.remove(wav_path)
-    return {"lufs": lufs, "peak": peak, "limited_db": reduction}
+    return {"lufs": lufs, "peak": peak, "limited_db": reduction, "encoder": " ".join(ENCODERS[rate][1:])}

@@ -36,11 +36,11 @@ def _drums(m, bpm, kit, pattern, level, swing=0.0, high=7500):
     # The kick's sub weight is cut back: it should push, not boom, at low volume.
     x = m.render(part, 0.8)
     x = dsp.shelf(dsp.highpass(x, 48, 2), 110, -5.0, high=False)
-    x = dsp.reverb(m.child_rng(), dsp.lowpass(x, high, 2), 1.2, 0.12)
+    x = dsp.reverb(m.child_rng(), dsp.lowpass(x, high, 4), 1.2, 0.12)
     m.add(x, level, "drums")
 
 
-def _bass(m, bpm, plan, steps, level, program=ins.SYNTH_BASS2, high=1200, octave=-2):
+def _bass(m, bpm, plan, steps, level, program=ins.SYNTH_BASS2, high=1200, octave=-1):
     step = 60.0 / bpm / 4
     bar = step * 16
     bars, (intro, brk, back) = _sections(m, bar)
@@ -61,7 +61,9 @@ def _bass(m, bpm, plan, steps, level, program=ins.SYNTH_BASS2, high=1200, octave
             vel = 92 if ch.isupper() else 70
             if brk <= b < back:
                 vel *= 0.7
-            part.note(t, step * 1.6, pitch, vel * m.rng.uniform(0.95, 1.03))
+            # Never overlap the next note: a retriggered bass voice clicks.
+            gap = next(k for k in range(1, 17) if steps[(s + k) % 16] != "-")
+            part.note(t, step * min(1.6, gap * 0.9), pitch, vel * m.rng.uniform(0.95, 1.03))
     m.add_part(part, level, "bass", high=high, low=40, gain=0.8)
 
 
