@@ -108,3 +108,15 @@ QList<double> SinkRecorder::holesMs(qint64 from, qint64 to, double threshold, do
     }
     return holes;
 }
+
+double SinkRecorder::longestQuietMs(qint64 from, qint64 to, double threshold) const
+{
+    const int level = int(threshold * 32768);
+    qint64 run = 0;
+    qint64 longest = 0;
+    for (qint64 i = std::max<qint64>(0, from); i < std::min<qint64>(to, m_samples.size()); ++i) {
+        run = std::abs(int(m_samples[i])) <= level ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest) * 1000.0 / sampleRate;
+}

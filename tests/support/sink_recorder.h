@@ -24,6 +24,7 @@ public:
     void poll();
     qint64 sampleCount() const { return m_samples.size(); }
     const QVector<qint16> &samples() const { return m_samples; }
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     // Milliseconds since start() at which the given sample arrived, to within one read.
     double arrivalMs(qint64 sample) const;
 
@@ -36,6 +37,8 @@ public:
     // Runs of quiet samples (below `threshold`) in [from, to) that last at least `minMs`,
     // as their lengths in milliseconds; runs touching either end are left out.
     QList<double> holesMs(qint64 from, qint64 to, double threshold, double minMs) const;
+    // The longest run of quiet samples in [from, to), in milliseconds.
+    double longestQuietMs(qint64 from, qint64 to, double threshold) const;
 
 private:
     QProcess m_process;
