@@ -15,9 +15,12 @@ GstAudioOutput::~GstAudioOutput() = default;
 
 void GstAudioOutput::initializeBackend()
 {
-    if (gst_is_initialized())
+    static bool loaded = false;
+    if (loaded)
         return;
-    gst_init(nullptr, nullptr);
+    loaded = true;
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
     // Loading a plugin maps its library and runs its set-up (libav registers every codec);
     // doing it now keeps that out of the first click.
     static const char *const plugins[] = {"coreelements", "playback", "typefindfunctions",

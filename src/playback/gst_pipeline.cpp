@@ -46,6 +46,9 @@ std::shared_ptr<GstPlaybackPipeline> GstPlaybackPipeline::open(const QString &fi
         *error = QStringLiteral("GStreamer's playbin or autoaudiosink is not installed");
         return nullptr;
     }
+    // A file with a video stream must not make playbin look for a video output of its own:
+    // some of those (DirectFB) crash without a display.
+    g_object_set(playbin, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
     g_object_set(playbin, "flags", k_playFlagAudio | k_playFlagSoftVolume, "audio-sink", sink,
                  "uri", uriForFile(filePath).toUtf8().constData(), nullptr);
 

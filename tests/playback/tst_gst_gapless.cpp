@@ -12,6 +12,7 @@ class TestGstGapless : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void tracksFollowEachOtherWithoutAHole();
+    void switchingModeAfterTheNextFileWasQueuedWins();
 };
 
 void TestGstGapless::tracksFollowEachOtherWithoutAHole()
@@ -38,6 +39,10 @@ void TestGstGapless::tracksFollowEachOtherWithoutAHole()
     QCOMPARE(positions.mid(0, 4),
              (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3"}));
     QCOMPARE(controller.currentTrack(), std::optional<Track>(tracks.at(0)));
+    // The clock follows the new track in the same pipeline: it starts again near zero.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() > 0.0, 5000);
+    QVERIFY2(controller.playbackProgress() < 0.6, qPrintable(QString::number(controller.playbackProgress())));
+    QCOMPARE(controller.durationText(), QStringLiteral("0:02"));
     QVERIFY(controller.isPlaying());
     QTest::qWait(500);
     recorder.poll();
@@ -51,6 +56,29 @@ void TestGstGapless::tracksFollowEachOtherWithoutAHole()
     qInfo() << "holes (ms) between tracks:" << holes;
     for (double hole : holes)
         QVERIFY2(hole <= 10.0, qPrintable(QStringLiteral("a hole of %1 ms").arg(hole)));
+}
+
+void TestGstGapless::switchingModeAfterTheNextFileWasQueuedWins()
+{
+    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, 3), 2.0);
+    QVERIFY(rig.isValid());
+    AudioPlayerController &controller = *rig.controller;
+    controller.selectMood(Mood::focus);
+    // Near the end playbin has already been handed the next focus file.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() >= 0.75, 10000);
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
+
+    controller.selectMood(Mood::tempo);
+    const Track first = controller.playlistTracks().at(0);
+    QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
+    // Well past where the focus track would have ended: the tempo track is still the one.
+    QTest::qWait(1000);
+    QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
+    QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
+    QVERIFY(controller.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playlistPositionText() == QStringLiteral("2 / 3"), 10000);
+    QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
 }
 
 QTEST_MAIN(TestGstGapless)

@@ -4,6 +4,9 @@
 #include "gst_playback_rig.h"
 #include "sink_recorder.h"
 
+#include "playback/gst_audio_output.h"
+#include "playback/gst_pipeline.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void volumeZeroSilencesAndOneRestores();
     void failedStartsReportWithoutBlocking_data();
     void failedStartsReportWithoutBlocking();
+    void openGivesUpAtItsBound();
     void failedStartPausesTheEarlierTrack();
     void endOfTrackWithoutSuccessorFileAdvances();
     void threeStartsLeaveOneClock();
@@ -36,6 +40,7 @@ private:
 
 void TestGstPlayback::initTestCase()
 {
+    GstAudioOutput::initializeBackend();
     QVERIFY2(m_recorder.start(), "parec could not record nullsink.monitor");
 }
 
@@ -143,6 +148,20 @@ void TestGstPlayback::failedStartsReportWithoutBlocking()
     QVERIFY(rig.consoleLines.first().size() > consolePrefix.size() || kind == "missing");
     QCOMPARE(controller.elapsedTimeText(), QStringLiteral("0:00"));
     QVERIFY(controller.progressTimer() == nullptr);
+}
+
+void TestGstPlayback::openGivesUpAtItsBound()
+{
+    // A file that has not prerolled when the bound runs out is an open failure, not a wait.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tone.m4a"));
+    QVERIFY(AudioFixtures::writeTone(path, 1.0));
+    QString error;
+    QVERIFY(GstPlaybackPipeline::open(path, &error, 0) == nullptr);
+    QVERIFY2(error.startsWith(QStringLiteral("Timed out")), qPrintable(error));
+    error.clear();
+    QVERIFY(GstPlaybackPipeline::open(path, &error, 5000) != nullptr);
+    QVERIFY(error.isEmpty());
 }
 
 void TestGstPlayback::failedStartPausesTheEarlierTrack()
