@@ -2,6 +2,7 @@
 
 #include "library/local_library_provider.h"
 #include "playback/gst_audio_output.h"
+#include "playback/mpris_service.h"
 
 void initializePlaybackBackend()
 {
@@ -12,6 +13,7 @@ std::unique_ptr<AudioPlayerController> makeSystemAudioPlayerController(QObject *
 {
     PlaybackServices services;
     services.audioOutput = std::make_unique<GstAudioOutput>();
+    MprisService::addTo(services);
     return std::make_unique<AudioPlayerController>(std::make_unique<LocalLibraryProvider>(),
                                                    std::move(services), parent);
 }

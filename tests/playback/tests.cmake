@@ -1,7 +1,6 @@
+# Tests that take the MPRIS bus name must not run at the same time.
+set_tests_properties(playback.tst_mpris PROPERTIES RESOURCE_LOCK session_bus_names)
+
 # Tests that listen to the session's null sink must not hear each other.
-foreach(target playback_tst_gst_playback playback_tst_gst_gapless)
-  if(TARGET ${target})
-    string(REPLACE "playback_" "playback." test_name ${target})
-    set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK pulse_sink)
-  endif()
-endforeach()
+set_tests_properties(playback.tst_gst_playback playback.tst_gst_gapless
+  PROPERTIES RESOURCE_LOCK pulse_sink)
