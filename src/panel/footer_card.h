@@ -26,14 +26,14 @@ public:
     QuitButton *quitButton() const { return m_quit; }
 
     QSize sizeHint() const override { return QSize(306, cardHeight()); }
+    // Places the quit control; see ModeSelectorRow::layoutButtons().
+    void placeQuitButton();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void placeQuitButton();
-
     ColorScheme m_colorScheme = ColorScheme::light;
     QuitButton *m_quit;
 };

@@ -27,6 +27,9 @@ MacMenuBarPanelView::MacMenuBarPanelView(AudioPlayerController *audioPlayer,
     y += NowPlayingCard::cardHeight() + sectionSpacing;
     m_footer->setGeometry(panelPadding, y, contentWidth, FooterCard::cardHeight());
     setFixedSize(sizeHint());
+    m_modes->layoutButtons();
+    m_card->layoutButtons();
+    m_footer->placeQuitButton();
 
     // Both signals fire before the new value is stored: paint later (update()), and read texts
     // for accessible names and the quit label's size only once control is back in the loop.

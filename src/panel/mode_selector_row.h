@@ -34,13 +34,15 @@ public:
     QRectF cellRect(int index) const;
 
     QSize sizeHint() const override;
+    // Places the buttons for the current width. Runs on every resize; a parent that sizes the
+    // row before it is shown calls it too, since a hidden widget gets its resize event late.
+    void layoutButtons();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void activate(Mood mood);
-    void layoutButtons();
 
     AudioPlayerController *m_audioPlayer;
     const AppLocalization *m_localization;

@@ -99,6 +99,11 @@ QString NowPlayingCard::displayedTitle() const
 
 void NowPlayingCard::resizeEvent(QResizeEvent *)
 {
+    layoutButtons();
+}
+
+void NowPlayingCard::layoutButtons()
+{
     const int top = transportTop();
     const int step = TransportButton::side + spacing;
     m_previous->move(inset, top);

@@ -40,6 +40,8 @@ public:
     TransportButton *nextButton() const { return m_next; }
 
     QSize sizeHint() const override { return QSize(306, cardHeight()); }
+    // Places the transport buttons; see ModeSelectorRow::layoutButtons().
+    void layoutButtons();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
