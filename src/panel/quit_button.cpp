@@ -27,8 +27,8 @@ void QuitButton::refreshText()
         // text() doubles as the accessible name and the mnemonic-free label.
         setText(label);
         setAccessibleName(label);
+        resize(sizeHint());
     }
-    resize(sizeHint());
 }
 
 QSize QuitButton::sizeHint() const
