@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -45,15 +44,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The language option is left untouched in the user's settings.
-    QStandardPaths::setTestModeEnabled(true);
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QStringLiteral(SOLVANE_SOURCE_RESOURCES "/../docs/screenshots");
     if (!QDir().mkpath(folder))
         return 1;
 
-    AppLocalization localization;
+    // No stored option and no system languages: English, and nothing written to the user's settings.
+    AppLocalization localization{LocalizationSources{}};
     localization.setLanguageOption(AppLanguageOption::english);
 
     FakePlaybackRig idleRig(catalog());

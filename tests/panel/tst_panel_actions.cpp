@@ -13,7 +13,6 @@
 
 #include <QFontMetricsF>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -21,7 +20,6 @@ class TestPanelActions : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void modeButtonClickRules();
@@ -47,15 +45,10 @@ private:
     std::unique_ptr<MacMenuBarPanelView> m_panel;
 };
 
-void TestPanelActions::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
-
 void TestPanelActions::init()
 {
     m_rig = std::make_unique<FakePlaybackRig>();
-    m_localization = std::make_unique<AppLocalization>();
+    m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
     m_panel = std::make_unique<MacMenuBarPanelView>(m_rig->controller.get(), m_localization.get());
     m_panel->show();

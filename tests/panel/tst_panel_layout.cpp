@@ -11,7 +11,6 @@
 #include "panel/transport_button.h"
 
 #include <QImage>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -61,7 +60,6 @@ class TestPanelLayout : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void frameGeometry();
@@ -81,15 +79,10 @@ private:
     std::unique_ptr<MacMenuBarPanelView> m_panel;
 };
 
-void TestPanelLayout::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
-
 void TestPanelLayout::init()
 {
     m_rig = std::make_unique<FakePlaybackRig>();
-    m_localization = std::make_unique<AppLocalization>();
+    m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
     m_panel = std::make_unique<MacMenuBarPanelView>(m_rig->controller.get(), m_localization.get());
     QCoreApplication::processEvents();

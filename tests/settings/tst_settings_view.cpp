@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ColorScheme)
@@ -26,7 +25,6 @@ class TestSettingsView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void contentAndFrame();
@@ -39,14 +37,9 @@ private:
     std::unique_ptr<MacSettingsView> m_view;
 };
 
-void TestSettingsView::initTestCase()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
-
 void TestSettingsView::init()
 {
-    m_localization = std::make_unique<AppLocalization>();
+    m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
     m_view = std::make_unique<MacSettingsView>(m_localization.get());
     QCoreApplication::processEvents();
