@@ -31,16 +31,11 @@ MacMenuBarPanelView::MacMenuBarPanelView(AudioPlayerController *audioPlayer,
     m_card->layoutButtons();
     m_footer->placeQuitButton();
 
-    // Both signals fire before the new value is stored: paint later (update()), and read texts
-    // for accessible names and the quit label's size only once control is back in the loop.
-    connect(audioPlayer, &AudioPlayerController::objectWillChange, this, [this] {
-        update();
-        scheduleTextRefresh();
-    });
-    connect(localization, &AppLocalization::objectWillChange, this, [this] {
-        update();
-        scheduleTextRefresh();
-    });
+    connect(audioPlayer, &AudioPlayerController::objectWillChange, this,
+            [this] { scheduleRefresh(false); });
+    connect(localization, &AppLocalization::objectWillChange, this,
+            [this] { scheduleRefresh(true); });
+    m_shown = currentlyShown();
     setColorScheme(m_colorScheme);
 }
 
@@ -60,17 +55,39 @@ void MacMenuBarPanelView::setColorScheme(ColorScheme scheme)
     update();
 }
 
-void MacMenuBarPanelView::scheduleTextRefresh()
+MacMenuBarPanelView::Shown MacMenuBarPanelView::currentlyShown() const
 {
-    if (m_textRefreshPending)
+    const auto &track = m_audioPlayer->currentTrack();
+    return Shown{m_audioPlayer->currentMood(), m_audioPlayer->isPlaying(),
+                 track ? std::optional<QUuid>(track->id()) : std::nullopt,
+                 m_audioPlayer->playlistPositionText()};
+}
+
+void MacMenuBarPanelView::scheduleRefresh(bool languageChanged)
+{
+    m_languageChanged = m_languageChanged || languageChanged;
+    if (m_refreshPending)
         return;
-    m_textRefreshPending = true;
-    QMetaObject::invokeMethod(this, &MacMenuBarPanelView::refreshTexts, Qt::QueuedConnection);
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &MacMenuBarPanelView::refresh, Qt::QueuedConnection);
+}
+
+void MacMenuBarPanelView::refresh()
+{
+    m_refreshPending = false;
+    const Shown shown = currentlyShown();
+    if (shown == m_shown && !m_languageChanged) {
+        m_card->updateProgressBar();
+        return;
+    }
+    m_shown = shown;
+    m_languageChanged = false;
+    refreshTexts();
+    update();
 }
 
 void MacMenuBarPanelView::refreshTexts()
 {
-    m_textRefreshPending = false;
     m_modes->refreshTexts();
     m_card->refreshTexts();
     m_footer->refreshTexts();

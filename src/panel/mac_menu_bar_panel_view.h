@@ -6,14 +6,21 @@
 //                                                 selectMood() / playNextTrack()
 //   FooterCard       (QuitButton)              -> QCoreApplication::quit()
 //
-// and keeps no state of its own: every paint reads the controller and the localisation store,
-// and their objectWillChange() only schedules a repaint (update() coalesces the many signals of
-// one progress tick into one paint). Calls go down to playback and localization only; nothing
-// there knows the panel.
+// and keeps no state of its own: every paint reads the controller and the localisation store.
+// Their objectWillChange() fires before the new value is stored and several times per change, so
+// it only schedules one look after the change, once control is back in the event loop. When all
+// that changed is the progress (the twice-a-second tick), only the bar is repainted. Calls go
+// down to playback and localization only; nothing there knows the panel.
 
 #include "appearance/color_scheme.h"
 
+#include "library/mood.h"
+
+#include <QString>
+#include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 class AppLocalization;
 class AudioPlayerController;
@@ -46,7 +53,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void scheduleTextRefresh();
+    // What the panel shows apart from the progress, to tell a progress tick from a real change.
+    struct Shown
+    {
+        std::optional<Mood> mood;
+        bool playing = false;
+        std::optional<QUuid> track;
+        QString position;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown currentlyShown() const;
+
+    void scheduleRefresh(bool languageChanged);
+    void refresh();
     void refreshTexts();
 
     AudioPlayerController *m_audioPlayer;
@@ -55,5 +74,7 @@ private:
     ModeSelectorRow *m_modes;
     NowPlayingCard *m_card;
     FooterCard *m_footer;
-    bool m_textRefreshPending = false;
+    Shown m_shown;
+    bool m_refreshPending = false;
+    bool m_languageChanged = false;
 };

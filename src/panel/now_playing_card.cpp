@@ -97,6 +97,12 @@ QString NowPlayingCard::displayedTitle() const
     return m_elided;
 }
 
+void NowPlayingCard::updateProgressBar()
+{
+    // One pixel around it for the anti-aliased capsule ends.
+    update(progressBarRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 void NowPlayingCard::resizeEvent(QResizeEvent *)
 {
     layoutButtons();

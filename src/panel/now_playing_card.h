@@ -40,6 +40,8 @@ public:
     TransportButton *nextButton() const { return m_next; }
 
     QSize sizeHint() const override { return QSize(306, cardHeight()); }
+    // Repaints the bar alone, for a change of the progress only.
+    void updateProgressBar();
     // Places the transport buttons; see ModeSelectorRow::layoutButtons().
     void layoutButtons();
 

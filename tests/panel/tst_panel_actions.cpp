@@ -31,6 +31,7 @@ private Q_SLOTS:
     void languageRelabels();
     void longTitleIsElided();
     void keyboard();
+    void repaintsWhatChanged();
     void quitEndsEventLoop();
 
 private:
@@ -230,6 +231,55 @@ void TestPanelActions::keyboard()
     QVERIFY(!controller().isPlaying());
     QTest::keyClick(modeButton(1), Qt::Key_Enter);
     QVERIFY(controller().isPlaying());
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestPanelActions::repaintsWhatChanged()
+{
+    // Activation repaints every widget; let it happen first.
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    clickMode(0);
+    FakePlayer *player = m_rig->output->lastPlayer();
+    player->fakeDuration = 100;
+    QCoreApplication::processEvents();
+    PaintCounter modePaints(modeButton(1));
+    PaintCounter cardPaints(card());
+
+    // A progress tick repaints the bar, not the rest of the panel.
+    player->fakeCurrentTime = 30;
+    controller().refreshProgress();
+    QTRY_VERIFY(cardPaints.paints > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(modePaints.paints, 0);
+
+    // A change of what is playing repaints every section.
+    clickMode(1);
+    QTRY_VERIFY(modePaints.paints > 0);
+    QCOMPARE(modeButton(1)->currentSymbolName(), "metronome");
+
+    const int before = modePaints.paints;
+    m_localization->setLanguageOption(AppLanguageOption::japanese);
+    QTRY_VERIFY(modePaints.paints > before);
 }
 
 void TestPanelActions::quitEndsEventLoop()
