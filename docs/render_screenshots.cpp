@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(SOLVANE_SOURCE_RESOURCES "/../docs/screenshots");
+                                    : QDir::cleanPath(QStringLiteral(SOLVANE_SOURCE_RESOURCES "/../docs/screenshots"));
     if (!QDir().mkpath(folder))
         return 1;
 

@@ -39,10 +39,9 @@ ColorMember member(const QByteArray &name)
 bool sameColor(const QColor &a, const QColor &b)
 {
     auto near = [](double x, double y) { return std::abs(x - y) < 1e-4; };
-    return a.spec() == QColor::ExtendedRgb || a.spec() == QColor::Rgb
-        ? near(a.redF(), b.redF()) && near(a.greenF(), b.greenF()) && near(a.blueF(), b.blueF())
-            && near(a.alphaF(), b.alphaF())
-        : false;
+    // Plain sRGB, as the drawing layer takes it.
+    return a.spec() == QColor::Rgb && near(a.redF(), b.redF()) && near(a.greenF(), b.greenF())
+        && near(a.blueF(), b.blueF()) && near(a.alphaF(), b.alphaF());
 }
 
 QColor rgb(int r, int g, int b) { return QColor::fromRgbF(r / 255.0f, g / 255.0f, b / 255.0f); }
