@@ -45,12 +45,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QDir::cleanPath(QStringLiteral(SOLVANE_SOURCE_RESOURCES "/../docs/screenshots"));
+    const QString folder = argc > 1
+        ? QString::fromLocal8Bit(argv[1])
+        : QDir::cleanPath(QStringLiteral(SOLVANE_SOURCE_RESOURCES "/../docs/screenshots"));
     if (!QDir().mkpath(folder))
         return 1;
 
-    // No stored option and no system languages: English, and nothing written to the user's settings.
+    // No stored option and no system languages: English, and nothing written to the user's
+    // settings.
     AppLocalization localization{LocalizationSources{}};
     localization.setLanguageOption(AppLanguageOption::english);
 
