@@ -6,9 +6,41 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+
 Q_DECLARE_METATYPE(ColorScheme)
 
 namespace {
+
+// A system whose language the test sets, and its locale-change notification.
+struct FakeSystem
+{
+    QStringList languages;
+    std::function<void()> localeChanged;
+};
+
+class FakeSystemLanguages : public SystemLanguageProviding
+{
+public:
+    explicit FakeSystemLanguages(std::shared_ptr<FakeSystem> system) : m_system(std::move(system)) {}
+    QStringList preferredLanguages() const override { return m_system->languages; }
+    QStringList preferredLocalizations() const override { return {}; }
+    QString currentLocaleIdentifier() const override { return {}; }
+
+private:
+    std::shared_ptr<FakeSystem> m_system;
+};
+
+class FakeLocaleChanges : public LocaleChangeNotifying
+{
+public:
+    explicit FakeLocaleChanges(std::shared_ptr<FakeSystem> system) : m_system(std::move(system)) {}
+    void setCallback(std::function<void()> callback) override { m_system->localeChanged = callback; }
+
+private:
+    std::shared_ptr<FakeSystem> m_system;
+};
 
 QImage renderAtRatio(QWidget *widget)
 {
@@ -29,6 +61,9 @@ private Q_SLOTS:
     void cleanup();
     void contentAndFrame();
     void followsLanguage();
+    void followsSystemLanguage_data();
+    void followsSystemLanguage();
+    void systemLocaleChangeWhileOpen();
     void colors_data();
     void colors();
 
@@ -103,6 +138,56 @@ void TestSettingsView::followsLanguage()
     m_localization->setLanguageOption(AppLanguageOption::english);
     QTRY_COMPARE(m_view->languageNameLabel()->text(), QStringLiteral("English"));
     QCOMPARE(m_view->height(), englishHeight);
+}
+
+void TestSettingsView::followsSystemLanguage_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Traditional Chinese, Taiwan") << QStringList{"zh_TW"} << QStringLiteral("語言")
+                                                 << QStringLiteral("繁體中文");
+    QTest::newRow("no table for French") << QStringList{"fr_FR"} << QStringLiteral("Language")
+                                         << QStringLiteral("English");
+}
+
+void TestSettingsView::followsSystemLanguage()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    auto system = std::make_shared<FakeSystem>();
+    system->languages = languages;
+    LocalizationSources sources;
+    sources.systemLanguages = std::make_unique<FakeSystemLanguages>(system);
+    AppLocalization localization(std::move(sources));
+    MacSettingsView view(&localization);
+    QCOMPARE(view.languageTitleLabel()->text(), title);
+    QCOMPARE(view.languageNameLabel()->text(), name);
+    QCOMPARE(view.descriptionLabel()->text(), localization.text(L10nKey::menuBarSubtitle));
+}
+
+void TestSettingsView::systemLocaleChangeWhileOpen()
+{
+    auto system = std::make_shared<FakeSystem>();
+    system->languages = {"en_US"};
+    LocalizationSources sources;
+    sources.systemLanguages = std::make_unique<FakeSystemLanguages>(system);
+    sources.localeChanges = std::make_unique<FakeLocaleChanges>(system);
+    AppLocalization localization(std::move(sources));
+    MacSettingsView view(&localization);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.languageNameLabel()->text(), "English");
+    const QString englishDescription = view.descriptionLabel()->text();
+
+    system->languages = {"ja_JP"};
+    QVERIFY(system->localeChanged);
+    system->localeChanged();
+    QTRY_COMPARE(view.languageNameLabel()->text(), QStringLiteral("日本語"));
+    QCOMPARE(view.languageTitleLabel()->text(), QStringLiteral("言語"));
+    QVERIFY(view.descriptionLabel()->text() != englishDescription);
+    QCOMPARE(view.titleLabel()->text(), "Solvane");
 }
 
 void TestSettingsView::colors_data()
