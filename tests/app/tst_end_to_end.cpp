@@ -4,7 +4,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -12,71 +11,16 @@
 #include <QRect>
 #include <QTest>
 
+#include "status_notifier_watcher.h"
+
 #include <memory>
 
 #include <signal.h>
 
 namespace {
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int longWaitMs = 20000;
-
-// Qt only puts its item on the bus when the watcher says a host is there, and it reads that
-// property through introspection; both come from the exported property and slots here.
-class StatusNotifierWatcher : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
-public:
-    StatusNotifierWatcher()
-        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                     QStringLiteral("tray-watcher")))
-    {
-        m_connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                    QDBusConnection::ExportAllContents);
-        m_registered = m_connection.registerService(watcherService);
-    }
-    ~StatusNotifierWatcher() override
-    {
-        m_connection.unregisterService(watcherService);
-        m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
-        QDBusConnection::disconnectFromBus(m_connection.name());
-    }
-
-    bool isRegistered() const { return m_registered; }
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList registeredItems() const { return m_items; }
-
-    QString itemService;
-    QString itemPath;
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &serviceOrPath)
-    {
-        // Items give either their bus name or, on their unique name, an object path.
-        const bool isPath = serviceOrPath.startsWith(QLatin1Char('/'));
-        itemService = isPath ? message().service() : serviceOrPath;
-        itemPath = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
-        m_items << itemService + itemPath;
-        Q_EMIT StatusNotifierItemRegistered(itemService + itemPath);
-    }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString &item);
-    void StatusNotifierItemUnregistered(const QString &item);
-    void StatusNotifierHostRegistered();
-
-private:
-    QDBusConnection m_connection;
-    QStringList m_items;
-    bool m_registered = false;
-};
 
 struct ToolTip
 {
@@ -142,7 +86,7 @@ QMap<QString, int> menuIdsByLabel(const MenuEntry &entry)
 
 QVariant itemProperty(const StatusNotifierWatcher &watcher, const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(watcher.itemService, watcher.itemPath,
+    QDBusMessage get = QDBusMessage::createMethodCall(watcher.itemService(), watcher.itemPath(),
                                                       propertiesInterface, QStringLiteral("Get"));
     get << itemInterface << name;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, longWaitMs);
@@ -247,7 +191,7 @@ QRect TestEndToEnd::windowGeometry(const QString &window)
 void TestEndToEnd::activate(const StatusNotifierWatcher &watcher)
 {
     // What a panel does on a left click on the item.
-    QDBusMessage call = QDBusMessage::createMethodCall(watcher.itemService, watcher.itemPath,
+    QDBusMessage call = QDBusMessage::createMethodCall(watcher.itemService(), watcher.itemPath(),
                                                        itemInterface, QStringLiteral("Activate"));
     call << 0 << 0;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, longWaitMs);
@@ -261,7 +205,7 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
 
     m_app = startSolvane();
     QVERIFY(m_app->waitForStarted(longWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.itemService.isEmpty(), longWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.itemService().isEmpty(), longWaitMs);
     QVERIFY(visibleSolvaneWindow().isEmpty());
 
     // A click on the item opens the panel.
@@ -309,7 +253,7 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
     const QString menuPath = itemProperty(watcher, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
     QVERIFY(!menuPath.isEmpty());
     const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(watcher.itemService, menuPath,
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(watcher.itemService(), menuPath,
                                                             menuInterface, QStringLiteral("GetLayout"));
     getLayout << 0 << -1 << QStringList();
     const QDBusMessage layout = QDBusConnection::sessionBus().call(getLayout, QDBus::Block, longWaitMs);
@@ -320,7 +264,7 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
     QVERIFY2(ids.contains(QStringLiteral("Settings")), qPrintable(ids.keys().join(u',')));
     QVERIFY2(ids.contains(QStringLiteral("Quit")), qPrintable(ids.keys().join(u',')));
 
-    QDBusMessage click = QDBusMessage::createMethodCall(watcher.itemService, menuPath,
+    QDBusMessage click = QDBusMessage::createMethodCall(watcher.itemService(), menuPath,
                                                         menuInterface, QStringLiteral("Event"));
     click << ids.value(QStringLiteral("Quit")) << QStringLiteral("clicked")
           << QVariant::fromValue(QDBusVariant(0)) << 0u;
@@ -332,7 +276,7 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
 
 void TestEndToEnd::withoutTrayOpensOrdinaryWindow()
 {
-    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService));
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(StatusNotifierWatcher::serviceName()));
     m_app = startSolvane();
     QVERIFY(m_app->waitForStarted(longWaitMs));
     QString window;
