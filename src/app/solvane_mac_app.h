@@ -49,6 +49,11 @@ public:
     AudioPlayerController *audioPlayer();
     AppLocalization *localization();
 
+    // The menu with "Settings" and "Quit": the tray icon's, or the ordinary window's right click.
+    QMenu *contextMenu() const { return m_menu.get(); }
+    // The window hosting the panel, once the panel is built.
+    PanelWindow *panelWindow() const { return m_panelWindow.get(); }
+
 private:
     void buildMenu();
     void buildPanel();
