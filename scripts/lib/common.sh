@@ -39,5 +39,14 @@ solvane_build() {
     cmake -S "$SOLVANE_ROOT" -B "$SOLVANE_BUILD_DIR" -G Ninja \
       -DSOLVANE_SANITIZE="$SOLVANE_SANITIZE" || return 1
   fi
-  cmake --build "$SOLVANE_BUILD_DIR" -j "$(nproc)"
+  # Qt's moc step does not notice a source file that appeared since the last build (the glob
+  # is re-run, the moc list is not), so a changed file list forces it to look again.
+  local sources
+  sources=$(cd "$SOLVANE_ROOT" && find src tests bench docs -name '*.h' -o -name '*.cpp' 2>/dev/null \
+            | sort | md5sum)
+  if [ "$(cat "$SOLVANE_BUILD_DIR/.solvane-sources" 2>/dev/null)" != "$sources" ]; then
+    find "$SOLVANE_BUILD_DIR" -path '*_autogen/timestamp' -delete
+  fi
+  cmake --build "$SOLVANE_BUILD_DIR" -j "$(nproc)" || return 1
+  echo "$sources" >"$SOLVANE_BUILD_DIR/.solvane-sources"
 }
