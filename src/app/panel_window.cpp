@@ -72,8 +72,10 @@ bool PanelWindow::justClosed() const
 
 void PanelWindow::changeEvent(QEvent *event)
 {
+    // A real popup closes itself on an outside click; the Wayland tool window needs telling.
+    // A context menu opened from it takes the activation without closing it.
     if (event->type() == QEvent::ActivationChange && m_style == Style::popup && isVisible()
-        && !isActiveWindow() && !(windowFlags() & Qt::Popup) && !QApplication::activePopupWidget())
+        && !isActiveWindow() && windowType() != Qt::Popup && !QApplication::activePopupWidget())
         hide();
     QWidget::changeEvent(event);
 }
