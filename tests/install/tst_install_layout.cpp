@@ -98,10 +98,6 @@ void TestInstallLayout::shippedContent_data()
             }
         }
     }
-    // The content arrives in resources/ apart from the code; with none of it there is nothing
-    // to compare.
-    if (!resources.exists())
-        QSKIP("resources/ is not in this tree yet");
 }
 
 void TestInstallLayout::shippedContent()

@@ -98,10 +98,6 @@ private:
 
 void TestInstalledApp::initTestCase()
 {
-    if (!SOLVANE_HAS_APP_SHELL)
-        QSKIP("the application shell and the panel are not in this tree yet");
-    if (!QDir(QStringLiteral(SOLVANE_SOURCE_RESOURCES "/PreviewAudio")).exists())
-        QSKIP("resources/PreviewAudio is not in this tree");
     const QString display = qEnvironmentVariable("SOLVANE_TEST_DISPLAY");
     QVERIFY2(!display.isEmpty(), "run inside the test session (scripts/test)");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
@@ -163,8 +159,6 @@ void TestInstalledApp::tracksAndCoversComeFromThePrefix()
     QVERIFY2(!opened.isEmpty(), "no track was opened from the prefix");
     QVERIFY2(opened.constFirst().endsWith(QLatin1String(".m4a")), qPrintable(opened.join(' ')));
 
-    if (!SOLVANE_HAS_MPRIS)
-        QSKIP("the track came from the prefix; MPRIS is not in this tree to show the cover");
     QVariantMap metadata;
     QTRY_VERIFY_WITH_TIMEOUT((metadata = mprisMetadata()).contains(QStringLiteral("mpris:artUrl")),
                              20000);
