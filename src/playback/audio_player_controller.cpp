@@ -1,11 +1,13 @@
 #include "playback/audio_player_controller.h"
 
+#include "library/cover_images.h"
 #include "playback/console_line.h"
 #include "playback/playback_time.h"
 
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -235,6 +237,10 @@ void AudioPlayerController::updateNowPlayingInfo()
     info.playbackDuration = m_player->duration();
     info.elapsedPlaybackTime = m_player->currentTime();
     info.playbackRate = m_isPlaying ? 1.0 : 0.0;
+    const qint64 coverIndex = std::max<qint64>(m_currentVisualIndex + 1, 1);
+    info.artwork = coverImage(info.mood, coverIndex);
+    if (info.artwork)
+        info.artworkName = coverImageName(info.mood, coverIndex);
     m_services.nowPlaying->setNowPlayingInfo(info);
 }
 

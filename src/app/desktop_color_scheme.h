@@ -1,0 +1,46 @@
+#pragma once
+
+#include "appearance/color_scheme.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QDBusVariant;
+
+// The desktop's light or dark preference. The XDG desktop portal's
+// org.freedesktop.appearance color-scheme decides when it states one (1 dark, 2 light); with no
+// portal, or "no preference" (0), the lightness of the application palette's window colour
+// decides. The portal is asked asynchronously, so start-up never waits for it; until it answers
+// the palette decides.
+class DesktopColorScheme : public QObject
+{
+    Q_OBJECT
+public:
+    // The portal's bus name is a parameter so that tests can stand one in under a name of their own.
+    explicit DesktopColorScheme(QDBusConnection connection = QDBusConnection::sessionBus(),
+                                const QString &portalService = defaultPortalService(),
+                                QObject *parent = nullptr);
+
+    static QString defaultPortalService();
+
+    ColorScheme colorScheme() const { return m_colorScheme; }
+
+Q_SIGNALS:
+    void colorSchemeChanged(ColorScheme scheme);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+
+private:
+    void applyPortalValue(const QVariant &value);
+    void update();
+
+    std::optional<uint> m_portalPreference;
+    ColorScheme m_colorScheme = ColorScheme::light;
+};

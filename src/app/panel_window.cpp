@@ -1,0 +1,109 @@
+#include "app/panel_window.h"
+
+#include "app/popup_position.h"
+
+#include <QCloseEvent>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qint64 reopenGuardMs = 300;
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+} // namespace
+
+PanelWindow::PanelWindow(QWidget *panel, Style style, QWidget *parent)
+    : QWidget(parent), m_style(style)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(panel);
+
+    if (m_style == Style::window) {
+        setWindowTitle(QStringLiteral("Solvane"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("Solvane"));
+    // The panel paints its own rounded background; the corners outside it stay see-through
+    // where the desktop composites.
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (onWayland()) {
+        // Wayland gives clients no global positions and a parentless popup no grab: the
+        // compositor places this tool window, and it closes when it is deactivated.
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    } else {
+        // On X11 a popup grabs the pointer and keyboard, so a click anywhere else closes it.
+        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    }
+}
+
+void PanelWindow::showAt(const QRect &anchor)
+{
+    if (m_style == Style::window) {
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    ensurePolished();
+    const QSize size = sizeHint();
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(popupPosition(anchor, size, screen->availableGeometry()));
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PanelWindow::justClosed() const
+{
+    return m_sinceHidden.isValid() && !m_sinceHidden.hasExpired(reopenGuardMs);
+}
+
+void PanelWindow::changeEvent(QEvent *event)
+{
+    // A real popup closes itself on an outside click; the Wayland tool window needs telling.
+    // A context menu opened from it takes the activation without closing it.
+    if (event->type() == QEvent::ActivationChange && m_style == Style::popup && isVisible()
+        && !isActiveWindow() && windowType() != Qt::Popup && !QApplication::activePopupWidget())
+        hide();
+    QWidget::changeEvent(event);
+}
+
+void PanelWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (m_style == Style::window && event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void PanelWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_style == Style::window && m_contextMenu)
+        m_contextMenu->popup(event->globalPos());
+}
+
+void PanelWindow::hideEvent(QHideEvent *event)
+{
+    m_sinceHidden.start();
+    QWidget::hideEvent(event);
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (m_style == Style::popup && event->matches(QKeySequence::Cancel)) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

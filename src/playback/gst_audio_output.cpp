@@ -1,0 +1,55 @@
+#include "playback/gst_audio_output.h"
+
+#include "playback/gst_audio_player.h"
+#include "playback/gst_pipeline.h"
+
+#include <gst/gst.h>
+
+GstAudioOutput::GstAudioOutput()
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+}
+
+GstAudioOutput::~GstAudioOutput() = default;
+
+void GstAudioOutput::initializeBackend()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    // Loading a plugin maps its library and runs its set-up (libav registers every codec);
+    // doing it now keeps that out of the first click.
+    static const char *const plugins[] = {"coreelements", "playback", "typefindfunctions",
+                                          "isomp4", "audioparsers", "libav",
+                                          "audioconvert", "audioresample", "volume",
+                                          "autodetect", "pulseaudio"};
+    for (const char *name : plugins) {
+        if (GstPlugin *plugin = gst_plugin_load_by_name(name))
+            gst_object_unref(plugin);
+    }
+}
+
+AudioOpenResult GstAudioOutput::openPlayer(const QString &filePath)
+{
+    if (auto running = m_newestPipeline.lock();
+        running && running->hasUnclaimedTrack() && running->currentFile() == filePath) {
+        running->claimTrack();
+        return std::make_unique<GstAudioPlayer>(running);
+    }
+    QString error;
+    std::shared_ptr<GstPlaybackPipeline> pipeline = GstPlaybackPipeline::open(filePath, &error);
+    if (!pipeline)
+        return AudioOpenError{error};
+    m_newestPipeline = pipeline;
+    return std::make_unique<GstAudioPlayer>(pipeline);
+}
+
+void GstAudioOutput::setUpcomingFile(const QString &filePath)
+{
+    if (auto pipeline = m_newestPipeline.lock())
+        pipeline->setUpcomingFile(filePath);
+}

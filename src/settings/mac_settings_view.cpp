@@ -1,0 +1,132 @@
+#include "settings/mac_settings_view.h"
+
+#include "appearance/vantro_appearance.h"
+#include "localization/app_localization.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *makeLabel(qreal pixelSize, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// The desktop's own label and separator colours are not known for a scheme we were told about
+// rather than asked the desktop for, so use the usual neutral ones of each scheme.
+QColor defaultTextColor(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor::fromRgbF(1, 1, 1, 0.85f)
+                                       : QColor::fromRgbF(0, 0, 0, 0.85f);
+}
+
+QColor separatorColor(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QColor::fromRgbF(1, 1, 1, 0.1f)
+                                       : QColor::fromRgbF(0, 0, 0, 0.1f);
+}
+
+} // namespace
+
+MacSettingsView::MacSettingsView(AppLocalization *localization, QWidget *parent)
+    : QWidget(parent),
+      m_localization(localization),
+      m_title(makeLabel(24, QFont::DemiBold, this)),
+      m_description(makeLabel(14, QFont::Medium, this)),
+      m_divider(new QFrame(this)),
+      m_languageTitle(makeLabel(13, QFont::DemiBold, this)),
+      m_languageName(makeLabel(12, QFont::Medium, this))
+{
+    // The product name is the same in every language.
+    m_title->setText(QStringLiteral("Solvane"));
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
+    m_divider->setLineWidth(1);
+    m_divider->setFixedHeight(1);
+
+    auto *content = new QVBoxLayout(this);
+    content->setContentsMargins(padding, padding, padding, padding);
+    content->setSpacing(16);
+    content->addWidget(m_title);
+    content->addWidget(m_description);
+    content->addWidget(m_divider);
+
+    auto *row = new QHBoxLayout;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(m_languageTitle);
+    column->addWidget(m_languageName);
+    row->addLayout(column, 1);
+    row->addStretch(0);
+    content->addLayout(row);
+
+    // The store announces before it changes: read the new texts once back in the event loop.
+    connect(localization, &AppLocalization::objectWillChange, this, &MacSettingsView::scheduleRefresh);
+    applyColors();
+    refreshTexts();
+}
+
+void MacSettingsView::setColorScheme(ColorScheme scheme)
+{
+    m_colorScheme = scheme;
+    applyColors();
+    update();
+}
+
+void MacSettingsView::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &MacSettingsView::refreshTexts, Qt::QueuedConnection);
+}
+
+void MacSettingsView::refreshTexts()
+{
+    m_refreshPending = false;
+    m_description->setText(m_localization->text(L10nKey::menuBarSubtitle));
+    m_languageTitle->setText(m_localization->text(L10nKey::languageTitle));
+    m_languageName->setText(m_localization->nativeName(m_localization->effectiveLanguage()));
+    // Fixed width; the height follows the wrapped texts.
+    layout()->activate();
+    setFixedSize(viewWidth, layout()->heightForWidth(viewWidth));
+}
+
+void MacSettingsView::applyColors()
+{
+    const VantroAppearance palette(m_colorScheme);
+    setTextColor(m_title, palette.primaryText);
+    setTextColor(m_description, palette.secondaryText);
+    setTextColor(m_languageTitle, defaultTextColor(m_colorScheme));
+    setTextColor(m_languageName, palette.secondaryText);
+    setTextColor(m_divider, separatorColor(m_colorScheme));
+}
+
+void MacSettingsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(background, VantroAppearance(m_colorScheme).canvas);
+}

@@ -1,0 +1,85 @@
+// The end of a track runs into the next one in the real GStreamer output, with no hole in
+// what reaches the sink, wrapping from the last track to the first.
+
+#include "gst_playback_rig.h"
+#include "sink_recorder.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestGstGapless : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tracksFollowEachOtherWithoutAHole();
+    void switchingModeAfterTheNextFileWasQueuedWins();
+};
+
+void TestGstGapless::tracksFollowEachOtherWithoutAHole()
+{
+    GstPlaybackRig rig(makeTestLibrary({Mood::focus}, 3), 1.5);
+    QVERIFY(rig.isValid());
+    SinkRecorder recorder;
+    QVERIFY(recorder.start());
+    AudioPlayerController &controller = *rig.controller;
+
+    QStringList positions;
+    QObject::connect(&controller, &AudioPlayerController::objectWillChange, &controller, [&] {
+        QTimer::singleShot(0, &controller, [&] {
+            if (positions.isEmpty() || positions.last() != controller.playlistPositionText())
+                positions.append(controller.playlistPositionText());
+        });
+    });
+    controller.selectMood(Mood::focus);
+    QCOMPARE(controller.statusDetail(), QStringLiteral("Playing"));
+    const QList<Track> tracks = controller.playlistTracks();
+
+    // Three ends of track: 1 -> 2 -> 3 -> 1, then a moment of the wrapped first track.
+    QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 4, 15000);
+    QCOMPARE(positions.mid(0, 4),
+             (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3"}));
+    QCOMPARE(controller.currentTrack(), std::optional<Track>(tracks.at(0)));
+    // The clock follows the new track in the same pipeline: it starts again near zero.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() > 0.0, 5000);
+    QVERIFY2(controller.playbackProgress() < 0.6, qPrintable(QString::number(controller.playbackProgress())));
+    QCOMPARE(controller.durationText(), QStringLiteral("0:02"));
+    QVERIFY(controller.isPlaying());
+    QTest::qWait(500);
+    recorder.poll();
+    QVERIFY(rig.consoleLines.isEmpty());
+
+    const qint64 start = recorder.firstLoudSample(0, 0.05);
+    QVERIFY(start >= 0);
+    const qint64 end = recorder.sampleCount() - SinkRecorder::sampleRate / 10;
+    // A hole is a run of near-silence of at least 1 ms; a sine crosses zero far faster.
+    const QList<double> holes = recorder.holesMs(start, end, 0.01, 1.0);
+    qInfo() << "holes (ms) between tracks:" << holes;
+    for (double hole : holes)
+        QVERIFY2(hole <= 10.0, qPrintable(QStringLiteral("a hole of %1 ms").arg(hole)));
+}
+
+void TestGstGapless::switchingModeAfterTheNextFileWasQueuedWins()
+{
+    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, 3), 2.0);
+    QVERIFY(rig.isValid());
+    AudioPlayerController &controller = *rig.controller;
+    controller.selectMood(Mood::focus);
+    // Near the end playbin has already been handed the next focus file.
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() >= 0.75, 10000);
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
+
+    controller.selectMood(Mood::tempo);
+    const Track first = controller.playlistTracks().at(0);
+    QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
+    // Well past where the focus track would have ended: the tempo track is still the one.
+    QTest::qWait(1000);
+    QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
+    QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
+    QVERIFY(controller.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playlistPositionText() == QStringLiteral("2 / 3"), 10000);
+    QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
+}
+
+QTEST_MAIN(TestGstGapless)
+#include "tst_gst_gapless.moc"

@@ -1,0 +1,36 @@
+#include "gst_playback_rig.h"
+
+#include "audio_fixtures.h"
+#include "playback/gst_audio_output.h"
+
+#include <QDir>
+
+GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds)
+{
+    GstAudioOutput::initializeBackend();
+    QDir(folder.path()).mkpath(QStringLiteral("PreviewAudio"));
+    int frequency = 330;
+    for (const auto &[mood, tracks] : library) {
+        for (const Track &track : tracks) {
+            if (track.resourceName() && track.fileExtension())
+                m_valid = AudioFixtures::writeTone(pathFor(track), seconds, frequency) && m_valid;
+        }
+        frequency += 110;
+    }
+    PlaybackServices services;
+    services.resources = ResourceLocator(folder.path());
+    services.audioOutput = std::make_unique<GstAudioOutput>();
+    auto remote = std::make_unique<RecordingRemoteCommands>();
+    remoteCommands = remote.get();
+    services.remoteCommands = std::move(remote);
+    services.console = [this](const QString &line) { consoleLines.append(line); };
+    controller = std::make_unique<AudioPlayerController>(
+        std::make_unique<FakeLibraryProvider>(std::move(library)), std::move(services));
+}
+
+QString GstPlaybackRig::pathFor(const Track &track) const
+{
+    return QDir(folder.path()).filePath(QStringLiteral("PreviewAudio/%1.%2")
+                                            .arg(track.resourceName().value_or(QString()),
+                                                 track.fileExtension().value_or(QString())));
+}

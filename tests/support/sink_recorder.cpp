@@ -1,0 +1,122 @@
+#include "sink_recorder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+SinkRecorder::SinkRecorder() = default;
+
+SinkRecorder::~SinkRecorder()
+{
+    stop();
+}
+
+bool SinkRecorder::start()
+{
+    // Without a small latency the null sink renders far ahead and its monitor reports
+    // silence that was never played.
+    m_process.start(QStringLiteral("parec"),
+                    {QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
+                     QStringLiteral("--latency-msec=10"), QStringLiteral("--format=s16le"),
+                     QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--channels=1"),
+                     QStringLiteral("--raw")});
+    m_clock.start();
+    if (!m_process.waitForStarted(5000))
+        return false;
+    // parec is ready once the stream delivers its first bytes.
+    for (int i = 0; i < 100 && m_samples.isEmpty(); ++i) {
+        m_process.waitForReadyRead(50);
+        poll();
+    }
+    return !m_samples.isEmpty();
+}
+
+void SinkRecorder::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+void SinkRecorder::poll()
+{
+    m_partial += m_process.readAllStandardOutput();
+    const qint64 whole = m_partial.size() / 2;
+    if (whole == 0)
+        return;
+    const qint64 first = m_samples.size();
+    m_samples.resize(first + whole);
+    for (qint64 i = 0; i < whole; ++i)
+        m_samples[first + i] = qFromLittleEndian<qint16>(m_partial.constData() + 2 * i);
+    m_partial.remove(0, int(whole * 2));
+    m_arrivals.append({double(m_clock.nsecsElapsed()) / 1e6, m_samples.size()});
+}
+
+double SinkRecorder::arrivalMs(qint64 sample) const
+{
+    auto it = std::lower_bound(m_arrivals.begin(), m_arrivals.end(), sample + 1,
+                               [](const QPair<double, qint64> &a, qint64 s) { return a.second < s; });
+    return it == m_arrivals.end() ? -1.0 : it->first;
+}
+
+double SinkRecorder::recentPeak(int ms)
+{
+    poll();
+    const qint64 span = qint64(ms) * sampleRate / 1000;
+    return peak(std::max<qint64>(0, sampleCount() - span), sampleCount());
+}
+
+double SinkRecorder::peak(qint64 from, qint64 to) const
+{
+    int best = 0;
+    for (qint64 i = std::max<qint64>(0, from); i < std::min<qint64>(to, m_samples.size()); ++i)
+        best = std::max(best, std::abs(int(m_samples[i])));
+    return best / 32768.0;
+}
+
+qint64 SinkRecorder::firstLoudSample(qint64 from, double threshold) const
+{
+    const int level = int(threshold * 32768);
+    for (qint64 i = std::max<qint64>(0, from); i < m_samples.size(); ++i) {
+        if (std::abs(int(m_samples[i])) > level)
+            return i;
+    }
+    return -1;
+}
+
+QList<double> SinkRecorder::holesMs(qint64 from, qint64 to, double threshold, double minMs) const
+{
+    QList<double> holes;
+    const int level = int(threshold * 32768);
+    from = std::max<qint64>(0, from);
+    to = std::min<qint64>(to, m_samples.size());
+    qint64 runStart = -1;
+    for (qint64 i = from; i < to; ++i) {
+        const bool quiet = std::abs(int(m_samples[i])) <= level;
+        if (quiet && runStart < 0)
+            runStart = i;
+        if (!quiet && runStart >= 0) {
+            const double ms = double(i - runStart) * 1000.0 / sampleRate;
+            if (runStart > from && ms >= minMs)
+                holes.append(ms);
+            runStart = -1;
+        }
+    }
+    return holes;
+}
+
+double SinkRecorder::longestQuietMs(qint64 from, qint64 to, double threshold) const
+{
+    const int level = int(threshold * 32768);
+    qint64 run = 0;
+    qint64 longest = 0;
+    for (qint64 i = std::max<qint64>(0, from); i < std::min<qint64>(to, m_samples.size()); ++i) {
+        run = std::abs(int(m_samples[i])) <= level ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest) * 1000.0 / sampleRate;
+}
