@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <optional>
 #include <QTest>
 #include <QUrl>
 
@@ -30,7 +32,8 @@ namespace {
 const QColor kMarker(255, 0, 255);
 
 // Runs xdotool and returns its standard output, or an empty string if it failed.
-QString xdotool(const QStringList &arguments, const QString &display, int timeoutMs = 30000)
+std::optional<QString> xdotool(const QStringList &arguments, const QString &display,
+                               int timeoutMs = 30000)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,10 +43,10 @@ QString xdotool(const QStringList &arguments, const QString &display, int timeou
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
-        return {};
+        return std::nullopt;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
+        return std::nullopt;
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
@@ -137,10 +140,10 @@ void TestInstalledApp::tracksAndCoversComeFromThePrefix()
                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                     QStringLiteral("^Solvane$")},
                                    display, 60000)
+                               .value_or(QString())
                                .section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(!window.isEmpty(), "the Solvane window did not appear");
-    QVERIFY(!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, display)
-                 .isNull());
+    QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, display));
 
     // Every button before Quit starts a track (a mode, or play, which picks Focus), so press
     // the focused one and move on until a track file is opened.
