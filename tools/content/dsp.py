@@ -26,12 +26,12 @@ def time_axis(n):
 def coloured_noise(rng, n, slope_db_per_oct):
     """Gaussian noise whose spectrum falls by slope dB per octave (0 white,
     -3 pink, -6 brown). Made in the frequency domain so it is exact and fast."""
-    spec = rng.standard_normal(n // 2 + 1) + 1j * rng.standard_normal(n // 2 + 1)
+    spectrum = rng.standard_normal(n // 2 + 1) + 1j * rng.standard_normal(n // 2 + 1)
     f = np.fft.rfftfreq(n, 1.0 / RATE)
     f[0] = f[1]
-    spec *= (f / 1000.0) ** (slope_db_per_oct / 20.0 / np.log10(2.0))
-    spec[0] = 0.0
-    x = np.fft.irfft(spec, n)
+    spectrum *= (f / 1000.0) ** (slope_db_per_oct / 20.0 / np.log10(2.0))
+    spectrum[0] = 0.0
+    x = np.fft.irfft(spectrum, n)
     return x / (np.std(x) + 1e-12)
 
 
@@ -54,8 +54,8 @@ def shaped_noise(rng, n, gain_fn, nperseg=2048):
     freqs = np.fft.rfftfreq(nperseg, 1.0 / RATE)
     times = np.arange(frames) * hop / RATE
     g = gain_fn(times[:, None], freqs[None, :])
-    spec = (rng.standard_normal(g.shape) + 1j * rng.standard_normal(g.shape)) * g
-    _, x = signal.istft(spec.T, fs=RATE, nperseg=nperseg, noverlap=nperseg - hop,
+    spectrum = (rng.standard_normal(g.shape) + 1j * rng.standard_normal(g.shape)) * g
+    _, x = signal.istft(spectrum.T, fs=RATE, nperseg=nperseg, noverlap=nperseg - hop,
                         boundary=True)
     x = x[:n]
     if len(x) < n:
