@@ -27,11 +27,10 @@ static QPen outlinePen(const QColor &color, qreal lineWidth)
     return pen;
 }
 
-void paintOutlinedRoundedRect(QPainter *painter, const QRectF &rect, qreal radius,
-                              const QColor &fill, const QColor &outline, qreal lineWidth)
+namespace {
+void paintOutlinedPath(QPainter *painter, const QPainterPath &path, const QColor &fill,
+                       const QColor &outline, qreal lineWidth)
 {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(path, fill);
@@ -39,18 +38,22 @@ void paintOutlinedRoundedRect(QPainter *painter, const QRectF &rect, qreal radiu
         painter->strokePath(path, outlinePen(outline, lineWidth));
     painter->restore();
 }
+} // namespace
+
+void paintOutlinedRoundedRect(QPainter *painter, const QRectF &rect, qreal radius,
+                              const QColor &fill, const QColor &outline, qreal lineWidth)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    paintOutlinedPath(painter, path, fill, outline, lineWidth);
+}
 
 void paintOutlinedCircle(QPainter *painter, const QRectF &rect, const QColor &fill,
                          const QColor &outline, qreal lineWidth)
 {
     QPainterPath path;
     path.addEllipse(rect);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(path, fill);
-    if (lineWidth > 0)
-        painter->strokePath(path, outlinePen(outline, lineWidth));
-    painter->restore();
+    paintOutlinedPath(painter, path, fill, outline, lineWidth);
 }
 
 void paintCardChrome(QPainter *painter, const QRectF &rect, const QColor &fill,

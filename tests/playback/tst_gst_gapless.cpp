@@ -60,19 +60,21 @@ void TestGstGapless::tracksFollowEachOtherWithoutAHole()
 
 void TestGstGapless::switchingModeAfterTheNextFileWasQueuedWins()
 {
-    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, 3), 2.0);
+    // Long enough that a busy machine still switches well before the first track ends.
+    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, 3), 4.0);
     QVERIFY(rig.isValid());
     AudioPlayerController &controller = *rig.controller;
     controller.selectMood(Mood::focus);
-    // Near the end playbin has already been handed the next focus file.
-    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() >= 0.75, 10000);
+    // Half way through, playbin has already been handed the next focus file (it asks as soon
+    // as it has read the whole of a short file).
+    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() >= 0.5, 10000);
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
 
     controller.selectMood(Mood::tempo);
     const Track first = controller.playlistTracks().at(0);
     QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
     // Well past where the focus track would have ended: the tempo track is still the one.
-    QTest::qWait(1000);
+    QTest::qWait(2500);
     QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
     QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
