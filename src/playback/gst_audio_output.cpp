@@ -24,12 +24,19 @@ void GstAudioOutput::initializeBackend()
     // Loading a plugin maps its library and runs its set-up (libav registers every codec);
     // doing it now keeps that out of the first click.
     static const char *const plugins[] = {"coreelements", "playback", "typefindfunctions",
-                                          "isomp4", "audioparsers", "libav",
+                                          "isomp4", "audioparsers", "faad",
                                           "audioconvert", "audioresample", "volume",
                                           "autodetect", "pulseaudio"};
     for (const char *name : plugins) {
         if (GstPlugin *plugin = gst_plugin_load_by_name(name))
             gst_object_unref(plugin);
+    }
+    // GStreamer ranks the libav AAC decoder first, but its plugin maps all of FFmpeg (its
+    // filters bring speech synthesis, SVG and crypto libraries): about 30 MB more resident
+    // for the whole run. faad decodes AAC-LC just as well; libav stays the fallback.
+    if (GstPluginFeature *faad = gst_registry_lookup_feature(gst_registry_get(), "faad")) {
+        gst_plugin_feature_set_rank(faad, GST_RANK_PRIMARY + 1);
+        gst_object_unref(faad);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "playback/gst_seam_closer.h"
 
 namespace {
-// Larger differences are not a trimmed frame but a real pause between the tracks.
-constexpr GstClockTime k_largestSeam = 100 * GST_MSECOND;
+// faad ends a stream up to about five AAC frames (~110 ms) short of the time the demuxer gave
+// it, which would leave that much silence at every seam. Larger differences are not trimmed
+// frames but a real pause between the tracks.
+constexpr GstClockTime k_largestSeam = 250 * GST_MSECOND;
 } // namespace
 
 GstSeamCloser::GstSeamCloser()
