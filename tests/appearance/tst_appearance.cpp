@@ -40,7 +40,7 @@ bool sameColor(const QColor &a, const QColor &b)
 {
     auto near = [](double x, double y) { return std::abs(x - y) < 1e-4; };
     // Plain sRGB, as the drawing layer takes it.
-    return a.spec() == QColor::Rgb && near(a.redF(), b.redF()) && near(a.greenF(), b.greenF())
+    return a == a.toRgb() && near(a.redF(), b.redF()) && near(a.greenF(), b.greenF())
         && near(a.blueF(), b.blueF()) && near(a.alphaF(), b.alphaF());
 }
 
