@@ -7,8 +7,8 @@
 
 GstAudioOutput::GstAudioOutput()
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
+    // Normally done already, right after the tray icon is up; here it only makes sure.
+    initializeBackend();
 }
 
 GstAudioOutput::~GstAudioOutput() = default;
@@ -21,8 +21,8 @@ void GstAudioOutput::initializeBackend()
     loaded = true;
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
-    // Loading a plugin maps its library and runs its set-up (libav registers every codec);
-    // doing it now keeps that out of the first click.
+    // Loading a plugin maps its library and runs its set-up; doing it now keeps that out of
+    // the first click.
     static const char *const plugins[] = {"coreelements", "playback", "typefindfunctions",
                                           "isomp4", "audioparsers", "faad",
                                           "audioconvert", "audioresample", "volume",

@@ -36,32 +36,9 @@ const QList<QColor> k_coverColours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, 
 
 // A controller over fake players with the real MPRIS service; the covers come from the
 // process-wide locator the test case sets up.
-struct MprisRig
+struct MprisRig : FakePlaybackRig
 {
-    MprisRig()
-    {
-        QDir(folder.path()).mkpath(QStringLiteral("PreviewAudio"));
-        auto library = makeTestLibrary({Mood::focus, Mood::tempo}, 16);
-        for (const auto &[mood, tracks] : library)
-            for (const Track &track : tracks) {
-                QFile file(folder.filePath(
-                    QStringLiteral("PreviewAudio/%1.m4a").arg(*track.resourceName())));
-                file.open(QIODevice::WriteOnly);
-            }
-        PlaybackServices services;
-        services.resources = ResourceLocator(folder.path());
-        auto out = std::make_unique<FakeAudioOutput>();
-        output = out.get();
-        services.audioOutput = std::move(out);
-        MprisService::addTo(services);
-        services.console = [](const QString &) {};
-        controller = std::make_unique<AudioPlayerController>(
-            std::make_unique<FakeLibraryProvider>(std::move(library)), std::move(services));
-    }
-
-    QTemporaryDir folder;
-    FakeAudioOutput *output = nullptr;
-    std::unique_ptr<AudioPlayerController> controller;
+    MprisRig() : FakePlaybackRig(makeTestLibrary({Mood::focus, Mood::tempo}, 16), &MprisService::addTo) {}
 };
 
 class ChangeRecorder : public QObject

@@ -42,7 +42,7 @@ std::map<Mood, QList<Track>> makeTestLibrary(const QList<Mood> &moods, int count
     return library;
 }
 
-FakePlaybackRig::FakePlaybackRig(std::map<Mood, QList<Track>> library)
+FakePlaybackRig::FakePlaybackRig(std::map<Mood, QList<Track>> library, const DesktopSetup &desktop)
 {
     QDir(folder.path()).mkpath(QStringLiteral("PreviewAudio"));
     for (const auto &[mood, tracks] : library) {
@@ -58,12 +58,16 @@ FakePlaybackRig::FakePlaybackRig(std::map<Mood, QList<Track>> library)
     auto out = std::make_unique<FakeAudioOutput>();
     output = out.get();
     services.audioOutput = std::move(out);
-    auto now = std::make_unique<RecordingNowPlaying>();
-    nowPlaying = now.get();
-    services.nowPlaying = std::move(now);
-    auto remote = std::make_unique<RecordingRemoteCommands>();
-    remoteCommands = remote.get();
-    services.remoteCommands = std::move(remote);
+    if (desktop) {
+        desktop(services);
+    } else {
+        auto now = std::make_unique<RecordingNowPlaying>();
+        nowPlaying = now.get();
+        services.nowPlaying = std::move(now);
+        auto remote = std::make_unique<RecordingRemoteCommands>();
+        remoteCommands = remote.get();
+        services.remoteCommands = std::move(remote);
+    }
     services.console = [this](const QString &line) { consoleLines.append(line); };
     controller = std::make_unique<AudioPlayerController>(
         std::make_unique<FakeLibraryProvider>(std::move(library)), std::move(services));

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -98,8 +99,13 @@ std::map<Mood, QList<Track>> makeTestLibrary(const QList<Mood> &moods, int count
 // track of the library (remove one to make it missing).
 struct FakePlaybackRig
 {
+    // Sets up how the controller reports to the desktop. Without one the rig records what it is
+    // told (nowPlaying, remoteCommands); with one those two stay null.
+    using DesktopSetup = std::function<void(PlaybackServices &)>;
+
     explicit FakePlaybackRig(std::map<Mood, QList<Track>> library = makeTestLibrary(
-                                 {Mood::relaxation, Mood::focus, Mood::creative, Mood::tempo}, 16));
+                                 {Mood::relaxation, Mood::focus, Mood::creative, Mood::tempo}, 16),
+                             const DesktopSetup &desktop = {});
 
     QString pathFor(const Track &track) const;
     void removeFile(const Track &track);
