@@ -52,11 +52,11 @@ std::shared_ptr<GstPlaybackPipeline> GstPlaybackPipeline::open(const QString &fi
     g_object_set(playbin, "flags", k_playFlagAudio | k_playFlagSoftVolume, "audio-sink", sink,
                  "uri", uriForFile(filePath).toUtf8().constData(), nullptr);
 
+    std::shared_ptr<GstPlaybackPipeline> pipeline(new GstPlaybackPipeline(playbin, filePath));
     GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
     GstSeamCloser::attach(sinkPad);
+    pipeline->watchSinkPad(sinkPad);
     gst_object_unref(sinkPad);
-
-    std::shared_ptr<GstPlaybackPipeline> pipeline(new GstPlaybackPipeline(playbin, filePath));
     if (!pipeline->preroll(prerollTimeoutMs, error))
         return nullptr; // the destructor sets it to NULL at once
     pipeline->attachBus();
@@ -77,7 +77,36 @@ GstPlaybackPipeline::~GstPlaybackPipeline()
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
     gst_element_set_state(m_playbin, GST_STATE_NULL);
+    // No streaming thread runs any more, so the probe cannot be inside its callback.
+    if (m_sinkPad) {
+        gst_pad_remove_probe(m_sinkPad, m_sinkProbe);
+        gst_object_unref(m_sinkPad);
+    }
     gst_object_unref(m_playbin);
+}
+
+void GstPlaybackPipeline::watchSinkPad(GstPad *pad)
+{
+    m_sinkPad = GST_PAD(gst_object_ref(pad));
+    m_sinkProbe = gst_pad_add_probe(
+        pad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST
+                        | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        &GstPlaybackPipeline::onSinkPadData, this, nullptr);
+}
+
+GstPadProbeReturn GstPlaybackPipeline::onSinkPadData(GstPad *, GstPadProbeInfo *info,
+                                                     gpointer self)
+{
+    // Streaming thread. Data flows in order: by the time a buffer gets here, the sink has
+    // taken in every event before it, the new segment included.
+    auto *pipeline = static_cast<GstPlaybackPipeline *>(self);
+    if (info->type & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST))
+        pipeline->m_streamWithoutData.store(false, std::memory_order_release);
+    else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+             event && GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
+        pipeline->m_streamWithoutData.store(true, std::memory_order_release);
+    return GST_PAD_PROBE_OK;
 }
 
 bool GstPlaybackPipeline::preroll(int timeoutMs, QString *error)
@@ -229,6 +258,10 @@ double GstPlaybackPipeline::duration() const
 
 double GstPlaybackPipeline::position() const
 {
+    // Between a gapless switch and the new track's first data the sink would still answer
+    // for the old track, near its end; the new one has not begun to sound.
+    if (m_streamWithoutData.load(std::memory_order_acquire))
+        return 0.0;
     gint64 nanoseconds = 0;
     if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
         return 0.0;

@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,8 @@ public:
     double duration() const;
     double position() const;
     void setVolume(double volume);
+    // The playbin itself, for probes that watch what reaches the sink.
+    GstElement *element() const { return m_playbin; }
 
 Q_SIGNALS:
     // The track with this serial is over: end of stream, an error, or the next file began.
@@ -50,6 +53,8 @@ Q_SIGNALS:
 
 private:
     GstPlaybackPipeline(GstElement *playbin, QString filePath);
+    void watchSinkPad(GstPad *pad);
+    static GstPadProbeReturn onSinkPadData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
     bool preroll(int timeoutMs, QString *error);
     void attachBus();
     void handleMessage(GstMessage *message);
@@ -63,6 +68,13 @@ private:
     bool m_trackUnclaimed = false;
     bool m_wantPlaying = false;
     bool m_atEnd = false;
+
+    // Set by the streaming thread when a new stream reaches the sink, cleared by its first
+    // buffer. Until then the sink may still hold the old track's segment, and a position
+    // asked for would be the old track's.
+    std::atomic<bool> m_streamWithoutData{false};
+    GstPad *m_sinkPad = nullptr;
+    gulong m_sinkProbe = 0;
 
     // Shared with the streaming thread that runs about-to-finish.
     std::mutex m_upcomingMutex;

@@ -1,8 +1,12 @@
 // The end of a track runs into the next one in the real GStreamer output, with no hole in
 // what reaches the sink, wrapping from the last track to the first.
 
+#include "audio_fixtures.h"
 #include "gst_playback_rig.h"
 #include "sink_recorder.h"
+
+#include "playback/gst_audio_output.h"
+#include "playback/gst_pipeline.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -13,6 +17,7 @@ class TestGstGapless : public QObject
 private Q_SLOTS:
     void tracksFollowEachOtherWithoutAHole();
     void switchingModeAfterTheNextFileWasQueuedWins();
+    void positionAtASwitchIsTheNewTracks();
 };
 
 void TestGstGapless::tracksFollowEachOtherWithoutAHole()
@@ -81,6 +86,55 @@ void TestGstGapless::switchingModeAfterTheNextFileWasQueuedWins()
     QVERIFY(controller.isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(controller.playlistPositionText() == QStringLiteral("2 / 3"), 10000);
     QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
+}
+
+namespace {
+// Holds back every segment after the first on the streaming thread, as a busy machine may,
+// so that the switch to the next file is announced while the sink still has the old one.
+GstPadProbeReturn delaySegments(GstPad *, GstPadProbeInfo *info, gpointer seen)
+{
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && ++*static_cast<int *>(seen) > 1)
+        g_usleep(400 * 1000);
+    return GST_PAD_PROBE_OK;
+}
+} // namespace
+
+void TestGstGapless::positionAtASwitchIsTheNewTracks()
+{
+    GstAudioOutput::initializeBackend();
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.m4a"));
+    const QString second = folder.filePath(QStringLiteral("second.m4a"));
+    QVERIFY(AudioFixtures::writeTone(first, 1.5, 440));
+    QVERIFY(AudioFixtures::writeTone(second, 1.5, 660));
+    QString error;
+    std::shared_ptr<GstPlaybackPipeline> pipeline = GstPlaybackPipeline::open(first, &error, 5000);
+    QVERIFY2(pipeline, qPrintable(error));
+
+    GstElement *sink = nullptr;
+    g_object_get(pipeline->element(), "audio-sink", &sink, nullptr);
+    QVERIFY(sink);
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    int segments = 1; // the first file's segment went by while it prerolled
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &delaySegments, &segments,
+                      nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+
+    std::optional<double> positionAtSwitch;
+    QObject::connect(pipeline.get(), &GstPlaybackPipeline::trackEnded, pipeline.get(), [&] {
+        if (!positionAtSwitch)
+            positionAtSwitch = pipeline->position();
+    });
+    pipeline->setUpcomingFile(second);
+    pipeline->play();
+    QTRY_VERIFY_WITH_TIMEOUT(positionAtSwitch.has_value(), 10000);
+    QCOMPARE(pipeline->currentFile(), second);
+    QVERIFY2(*positionAtSwitch < 0.3, qPrintable(QString::number(*positionAtSwitch)));
+    // Once the new track sounds, its own clock runs.
+    QTRY_VERIFY_WITH_TIMEOUT(pipeline->position() > 0.2, 5000);
+    QVERIFY(pipeline->position() < 1.5);
 }
 
 QTEST_MAIN(TestGstGapless)
