@@ -10,6 +10,17 @@ seconds=${1:-30}
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/{print $2}' "/proc/$1/status"; }
+# Lets process $1 settle, sets cpu to the ticks it spends over $seconds and peak to its peak
+# RSS in kB, and stops it.
+measure_steady() {
+  sleep 3
+  local start
+  start=$(cpu_ticks "$1")
+  sleep "$seconds"
+  cpu=$(( $(cpu_ticks "$1") - start ))
+  peak=$(peak_kb "$1")
+  kill "$1"; wait "$1" 2>/dev/null
+}
 
 solvane_session_start || { echo "could not start the bench session" >&2; exit 1; }
 export DISPLAY=$SOLVANE_TEST_DISPLAY
@@ -31,21 +42,12 @@ if [ -z "$file" ]; then
   echo "app_playback.sh: the application did not start a track" >&2
   kill "$app"; solvane_session_stop; exit 1
 fi
-sleep 3
-start=$(cpu_ticks "$app")
-sleep "$seconds"
-app_cpu=$(( $(cpu_ticks "$app") - start ))
-app_peak=$(peak_kb "$app")
-kill "$app"; wait "$app" 2>/dev/null
+measure_steady "$app"
+app_cpu=$cpu app_peak=$peak
 
 gst-play-1.0 --quiet --no-interactive "$file" >/dev/null 2>&1 &
-ref=$!
-sleep 3
-start=$(cpu_ticks "$ref")
-sleep "$seconds"
-ref_cpu=$(( $(cpu_ticks "$ref") - start ))
-ref_peak=$(peak_kb "$ref")
-kill "$ref"; wait "$ref" 2>/dev/null
+measure_steady $!
+ref_cpu=$cpu ref_peak=$peak
 solvane_session_stop
 
 awk -v a="$app_cpu" -v r="$ref_cpu" -v t="$ticks" -v ap="$app_peak" -v rp="$ref_peak" \
