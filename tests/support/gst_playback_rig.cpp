@@ -30,7 +30,5 @@ GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seco
 
 QString GstPlaybackRig::pathFor(const Track &track) const
 {
-    return QDir(folder.path()).filePath(QStringLiteral("PreviewAudio/%1.%2")
-                                            .arg(track.resourceName().value_or(QString()),
-                                                 track.fileExtension().value_or(QString())));
+    return previewAudioPath(folder.path(), track);
 }

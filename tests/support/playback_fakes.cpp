@@ -73,11 +73,16 @@ FakePlaybackRig::FakePlaybackRig(std::map<Mood, QList<Track>> library, const Des
         std::make_unique<FakeLibraryProvider>(std::move(library)), std::move(services));
 }
 
+QString previewAudioPath(const QString &root, const Track &track)
+{
+    return QDir(root).filePath(QStringLiteral("PreviewAudio/%1.%2")
+                                   .arg(track.resourceName().value_or(QString()),
+                                        track.fileExtension().value_or(QString())));
+}
+
 QString FakePlaybackRig::pathFor(const Track &track) const
 {
-    return QDir(folder.path()).filePath(QStringLiteral("PreviewAudio/%1.%2")
-                                            .arg(track.resourceName().value_or(QString()),
-                                                 track.fileExtension().value_or(QString())));
+    return previewAudioPath(folder.path(), track);
 }
 
 void FakePlaybackRig::removeFile(const Track &track)

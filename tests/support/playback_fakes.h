@@ -94,6 +94,8 @@ public:
 Track makeTestTrack(Mood mood, int number, const QString &title = {});
 // count tracks per listed mood, numbered from 1.
 std::map<Mood, QList<Track>> makeTestLibrary(const QList<Mood> &moods, int count);
+// Where a rig rooted at `root` keeps the file of `track`: root/PreviewAudio/<name>.<extension>.
+QString previewAudioPath(const QString &root, const Track &track);
 
 // A controller over fakes, with empty files in a temporary "PreviewAudio" folder for every
 // track of the library (remove one to make it missing).
