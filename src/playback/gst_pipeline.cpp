@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 // changes are exact and immediate on any sink.
 constexpr guint k_playFlagAudio = 0x2;
 constexpr guint k_playFlagSoftVolume = 0x10;
+// decodebin's GstAutoplugSelectResult, which GStreamer does not install as a public header.
+constexpr gint k_autoplugTry = 0;
+constexpr gint k_autoplugSkip = 2;
 
 QString uriForFile(const QString &filePath)
 {
@@ -20,6 +24,19 @@ QString uriForFile(const QString &filePath)
     QString result = QString::fromUtf8(uri);
     g_free(uri);
     return result;
+}
+
+const QString k_noAudioStream = QStringLiteral("No playable audio stream in the file");
+
+bool isMissingDecoder(GstMessage *message)
+{
+    GError *error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    const bool missing = error
+        && (g_error_matches(error, GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN)
+            || g_error_matches(error, GST_STREAM_ERROR, GST_STREAM_ERROR_CODEC_NOT_FOUND));
+    g_clear_error(&error);
+    return missing;
 }
 
 QString errorText(GstMessage *message)
@@ -68,6 +85,8 @@ GstPlaybackPipeline::GstPlaybackPipeline(GstElement *playbin, QString filePath)
 {
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstPlaybackPipeline::onAboutToFinish),
                      this);
+    g_signal_connect(m_playbin, "element-setup", G_CALLBACK(&GstPlaybackPipeline::onElementSetup),
+                     this);
 }
 
 GstPlaybackPipeline::~GstPlaybackPipeline()
@@ -109,6 +128,31 @@ GstPadProbeReturn GstPlaybackPipeline::onSinkPadData(GstPad *, GstPadProbeInfo *
     return GST_PAD_PROBE_OK;
 }
 
+void GstPlaybackPipeline::onElementSetup(GstElement *, GstElement *element, gpointer self)
+{
+    // Any thread that builds a part of the pipeline. Only decodebin chooses decoders; the
+    // uridecodebin around it forwards the same choice, so one handler per choice is enough.
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "decodebin") == 0)
+        g_signal_connect(element, "autoplug-select",
+                         G_CALLBACK(&GstPlaybackPipeline::onAutoplugSelect), self);
+}
+
+gint GstPlaybackPipeline::onAutoplugSelect(GstElement *, GstPad *, GstCaps *,
+                                           GstElementFactory *factory, gpointer self)
+{
+    // Without the video flag playbin still decodes every picture stream and throws the frames
+    // away. That costs CPU for nothing, and tearing down a video decoder in the middle of its
+    // drain has crashed libav's. Such a stream is left undecoded instead.
+    const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    if (klass && strstr(klass, "Decoder") && (strstr(klass, "Video") || strstr(klass, "Image"))) {
+        static_cast<GstPlaybackPipeline *>(self)->m_skippedPictureStream.store(
+            true, std::memory_order_release);
+        return k_autoplugSkip;
+    }
+    return k_autoplugTry;
+}
+
 bool GstPlaybackPipeline::preroll(int timeoutMs, QString *error)
 {
     // The caller waits here, on the main thread, so the wait is bounded: a file that neither
@@ -128,10 +172,14 @@ bool GstPlaybackPipeline::preroll(int timeoutMs, QString *error)
                          .arg(timeoutMs);
             break;
         }
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            *error = errorText(message);
-        else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            // No plug-in is missing when it was the picture decoder we turned down.
+            const bool onlyPictures = isMissingDecoder(message)
+                && m_skippedPictureStream.load(std::memory_order_acquire);
+            *error = onlyPictures ? k_noAudioStream : errorText(message);
+        } else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
             ready = true;
+        }
         gst_message_unref(message);
         if (!error->isEmpty())
             break;
@@ -143,7 +191,7 @@ bool GstPlaybackPipeline::preroll(int timeoutMs, QString *error)
     gint audioStreams = 0;
     g_object_get(m_playbin, "n-audio", &audioStreams, nullptr);
     if (audioStreams <= 0) {
-        *error = QStringLiteral("No audio stream in the file");
+        *error = k_noAudioStream;
         return false;
     }
     return true;

@@ -61,6 +61,9 @@ private:
 
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     static void onAboutToFinish(GstElement *playbin, gpointer self);
+    static void onElementSetup(GstElement *playbin, GstElement *element, gpointer self);
+    static gint onAutoplugSelect(GstElement *decodebin, GstPad *pad, GstCaps *caps,
+                                 GstElementFactory *factory, gpointer self);
 
     GstElement *m_playbin;
     QString m_currentFile;
@@ -73,6 +76,8 @@ private:
     // buffer. Until then the sink may still hold the old track's segment, and a position
     // asked for would be the old track's.
     std::atomic<bool> m_streamWithoutData{false};
+    // Set on a streaming thread when a picture stream was left undecoded.
+    std::atomic<bool> m_skippedPictureStream{false};
     GstPad *m_sinkPad = nullptr;
     gulong m_sinkProbe = 0;
 

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void failedStartsReportWithoutBlocking_data();
     void failedStartsReportWithoutBlocking();
     void openGivesUpAtItsBound();
+    void pictureStreamsAreNotDecoded();
     void failedStartPausesTheEarlierTrack();
     void endOfTrackWithoutSuccessorFileAdvances();
     void threeStartsLeaveOneClock();
@@ -110,7 +111,8 @@ void TestGstPlayback::failedStartsReportWithoutBlocking_data()
                                   << "Missing bundled track Focus 1";
     QTest::newRow("text named .m4a") << "text" << unavailable << failed;
     QTest::newRow("truncated mp4") << "truncated" << unavailable << failed;
-    QTest::newRow("no audio stream") << "video" << unavailable << failed;
+    QTest::newRow("no audio stream") << "video" << unavailable
+                                     << failed + "No playable audio stream in the file";
 }
 
 void TestGstPlayback::failedStartsReportWithoutBlocking()
@@ -145,7 +147,8 @@ void TestGstPlayback::failedStartsReportWithoutBlocking()
     qInfo() << rig.consoleLines.first() << clock.elapsed() << "ms";
     QVERIFY2(rig.consoleLines.first().startsWith(consolePrefix), qPrintable(rig.consoleLines.first()));
     // GStreamer's own words follow the prefix.
-    QVERIFY(rig.consoleLines.first().size() > consolePrefix.size() || kind == "missing");
+    QVERIFY(rig.consoleLines.first().size() > QStringLiteral("Audio playback failed: ").size()
+            || kind == "missing");
     QCOMPARE(controller.elapsedTimeText(), QStringLiteral("0:00"));
     QVERIFY(controller.progressTimer() == nullptr);
 }
@@ -162,6 +165,38 @@ void TestGstPlayback::openGivesUpAtItsBound()
     error.clear();
     QVERIFY(GstPlaybackPipeline::open(path, &error, 5000) != nullptr);
     QVERIFY(error.isEmpty());
+}
+
+void TestGstPlayback::pictureStreamsAreNotDecoded()
+{
+    // The sound of a file that also carries pictures plays; the pictures get no decoder.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("with-video.m4a"));
+    QVERIFY(AudioFixtures::writeToneWithVideo(path, 3.0));
+    QString error;
+    std::shared_ptr<GstPlaybackPipeline> pipeline = GstPlaybackPipeline::open(path, &error);
+    QVERIFY2(pipeline, qPrintable(error));
+
+    QStringList decoders;
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(pipeline->element()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        if (GstElementFactory *factory = gst_element_get_factory(element)) {
+            const QString klass = QString::fromUtf8(
+                gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS));
+            if (klass.startsWith(QStringLiteral("Codec/Decoder")))
+                decoders << klass;
+        }
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    QCOMPARE(decoders, QStringList{QStringLiteral("Codec/Decoder/Audio")});
+
+    pipeline->setVolume(1.0);
+    pipeline->play();
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
 }
 
 void TestGstPlayback::failedStartPausesTheEarlierTrack()

@@ -34,6 +34,17 @@ bool AudioFixtures::writeVideoOnly(const QString &path)
                       QStringLiteral("mp4"), path});
 }
 
+bool AudioFixtures::writeToneWithVideo(const QString &path, double seconds)
+{
+    const QString duration = QString::number(seconds);
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=duration=%1:size=64x64:rate=10").arg(duration),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:duration=%1").arg(duration),
+                      QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                      QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mp4"), path});
+}
+
 bool AudioFixtures::writeTruncatedCopy(const QString &source, const QString &path, qint64 bytes)
 {
     QFile in(source);

@@ -11,6 +11,8 @@ bool writeTone(const QString &path, double seconds, int frequencyHz = 440, doubl
 
 // An MP4 with one short video stream and no audio.
 bool writeVideoOnly(const QString &path);
+// An MP4 with a video stream beside an AAC sine tone of the same length.
+bool writeToneWithVideo(const QString &path, double seconds);
 
 // The first `bytes` bytes of `source`, written to `path`.
 bool writeTruncatedCopy(const QString &source, const QString &path, qint64 bytes);
