@@ -1,5 +1,7 @@
 #include "sink_recorder.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QtEndian>
 
 #include <algorithm>
@@ -24,11 +26,15 @@ bool SinkRecorder::start()
     m_clock.start();
     if (!m_process.waitForStarted(5000))
         return false;
-    // parec is ready once the stream delivers its first bytes.
-    for (int i = 0; i < 100 && m_samples.isEmpty(); ++i) {
+    // parec is ready once the stream delivers its first bytes; on a loaded machine the first
+    // ones can take seconds.
+    const QDeadlineTimer deadline(15000);
+    while (m_samples.isEmpty() && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
         m_process.waitForReadyRead(50);
         poll();
     }
+    if (m_samples.isEmpty())
+        qWarning().noquote() << "parec:" << m_process.readAllStandardError().trimmed();
     return !m_samples.isEmpty();
 }
 
