@@ -10,8 +10,8 @@
 
 #include "library/catalog.h"
 #include "localization/app_localization.h"
-#include "panel/mac_menu_bar_panel_view.h"
-#include "settings/mac_settings_view.h"
+#include "panel/panel_view.h"
+#include "settings/settings_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,15 +72,15 @@ int main(int argc, char **argv)
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("dark")
                                                            : QStringLiteral("light");
-        MacMenuBarPanelView idle(idleRig.controller.get(), &localization);
+        PanelView idle(idleRig.controller.get(), &localization);
         idle.setColorScheme(scheme);
         ok &= save(&idle, QDir(folder).filePath(QStringLiteral("panel-idle-%1.png").arg(suffix)));
 
-        MacMenuBarPanelView busy(&playing, &localization);
+        PanelView busy(&playing, &localization);
         busy.setColorScheme(scheme);
         ok &= save(&busy, QDir(folder).filePath(QStringLiteral("panel-playing-%1.png").arg(suffix)));
 
-        MacSettingsView settings(&localization);
+        SettingsView settings(&localization);
         settings.setColorScheme(scheme);
         ok &= save(&settings, QDir(folder).filePath(QStringLiteral("settings-%1.png").arg(suffix)));
     }

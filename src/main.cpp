@@ -1,5 +1,5 @@
 #include "app/single_instance.h"
-#include "app/solvane_mac_app.h"
+#include "app/solvane_app.h"
 #include "app/unix_signal_quit.h"
 
 #include <QApplication>
@@ -27,9 +27,9 @@ int main(int argc, char *argv[])
     }
 
     UnixSignalQuit signalQuit;
-    SolvaneMacApp shell;
+    SolvaneApp shell;
     QObject::connect(&instance, &SingleInstance::showPanelRequested, &shell,
-                     &SolvaneMacApp::showPanel);
+                     &SolvaneApp::showPanel);
     shell.start();
     return QApplication::exec();
 }

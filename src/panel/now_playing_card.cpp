@@ -1,6 +1,6 @@
 #include "panel/now_playing_card.h"
 
-#include "appearance/mac_monochrome_progress_style.h"
+#include "appearance/monochrome_progress_style.h"
 #include "localization/app_localization.h"
 #include "panel/panel_colors.h"
 #include "panel/panel_painting.h"
@@ -130,7 +130,7 @@ void NowPlayingCard::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(inset, inset, contentWidth, headingHeight()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_localization->text(L10nKey::nowPlaying));
 
-    MacMonochromeProgressStyle(colors.foreground)
+    MonochromeProgressStyle(colors.foreground)
         .paint(&painter, progressBarRect(), m_audioPlayer->playbackProgress());
 
     painter.setFont(titleFont());

@@ -1,5 +1,5 @@
-#include "appearance/mac_monochrome_progress_style.h"
-#include "appearance/vantro_appearance.h"
+#include "appearance/monochrome_progress_style.h"
+#include "appearance/app_palette.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,24 +14,24 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
-using ColorMember = QColor VantroAppearance::*;
+using ColorMember = QColor AppPalette::*;
 
 ColorMember member(const QByteArray &name)
 {
     static const QHash<QByteArray, ColorMember> members{
-        {"canvas", &VantroAppearance::canvas},
-        {"elevatedCanvas", &VantroAppearance::elevatedCanvas},
-        {"primaryText", &VantroAppearance::primaryText},
-        {"secondaryText", &VantroAppearance::secondaryText},
-        {"glassFill", &VantroAppearance::glassFill},
-        {"glassStroke", &VantroAppearance::glassStroke},
-        {"panelFill", &VantroAppearance::panelFill},
-        {"heroFill", &VantroAppearance::heroFill},
-        {"quoteFill", &VantroAppearance::quoteFill},
-        {"shadow", &VantroAppearance::shadow},
-        {"noiseColor", &VantroAppearance::noiseColor},
-        {"lightOverlay", &VantroAppearance::lightOverlay},
-        {"strongOverlay", &VantroAppearance::strongOverlay},
+        {"canvas", &AppPalette::canvas},
+        {"elevatedCanvas", &AppPalette::elevatedCanvas},
+        {"primaryText", &AppPalette::primaryText},
+        {"secondaryText", &AppPalette::secondaryText},
+        {"glassFill", &AppPalette::glassFill},
+        {"glassStroke", &AppPalette::glassStroke},
+        {"panelFill", &AppPalette::panelFill},
+        {"heroFill", &AppPalette::heroFill},
+        {"quoteFill", &AppPalette::quoteFill},
+        {"shadow", &AppPalette::shadow},
+        {"noiseColor", &AppPalette::noiseColor},
+        {"lightOverlay", &AppPalette::lightOverlay},
+        {"strongOverlay", &AppPalette::strongOverlay},
     };
     return members.value(name);
 }
@@ -55,7 +55,7 @@ QImage drawBar(const QColor &tint, std::optional<double> fraction, QSizeF area =
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    MacMonochromeProgressStyle(tint).paint(&painter, QRectF(QPointF(), area), fraction);
+    MonochromeProgressStyle(tint).paint(&painter, QRectF(QPointF(), area), fraction);
     painter.end();
     return image;
 }
@@ -109,16 +109,16 @@ void TestAppearance::palette()
     QFETCH(QColor, dark);
     const ColorMember color = member(name);
     QVERIFY(color);
-    const QColor gotLight = VantroAppearance(ColorScheme::light).*color;
-    const QColor gotDark = VantroAppearance(ColorScheme::dark).*color;
+    const QColor gotLight = AppPalette(ColorScheme::light).*color;
+    const QColor gotDark = AppPalette(ColorScheme::dark).*color;
     QVERIFY2(sameColor(gotLight, light), qPrintable(gotLight.name(QColor::HexArgb)));
     QVERIFY2(sameColor(gotDark, dark), qPrintable(gotDark.name(QColor::HexArgb)));
 }
 
 void TestAppearance::paletteCoincidences()
 {
-    const VantroAppearance light(ColorScheme::light);
-    const VantroAppearance dark(ColorScheme::dark);
+    const AppPalette light(ColorScheme::light);
+    const AppPalette dark(ColorScheme::dark);
     QCOMPARE(light.panelFill, light.heroFill);
     QVERIFY(dark.panelFill != dark.heroFill);
     QCOMPARE(dark.quoteFill, dark.lightOverlay);
@@ -145,15 +145,15 @@ void TestAppearance::fillWidth()
 {
     QFETCH(std::optional<double>, fraction);
     QFETCH(double, width);
-    QCOMPARE(MacMonochromeProgressStyle::fillWidth(278, fraction), width);
+    QCOMPARE(MonochromeProgressStyle::fillWidth(278, fraction), width);
 }
 
 void TestAppearance::trackIsTintAtFourteenPercent()
 {
-    QCOMPARE(MacMonochromeProgressStyle(black(1)).trackColor(), black(0.14f));
-    QCOMPARE(MacMonochromeProgressStyle(white(1)).trackColor(), white(0.14f));
+    QCOMPARE(MonochromeProgressStyle(black(1)).trackColor(), black(0.14f));
+    QCOMPARE(MonochromeProgressStyle(white(1)).trackColor(), white(0.14f));
     // The tint's own opacity is multiplied, not replaced.
-    QVERIFY(std::abs(MacMonochromeProgressStyle(white(0.5f)).trackColor().alphaF() - 0.07) < 1e-4);
+    QVERIFY(std::abs(MonochromeProgressStyle(white(0.5f)).trackColor().alphaF() - 0.07) < 1e-4);
 }
 
 void TestAppearance::drawnBar()

@@ -4,7 +4,7 @@
 
 #include "localization/app_localization.h"
 #include "panel/footer_card.h"
-#include "panel/mac_menu_bar_panel_view.h"
+#include "panel/panel_view.h"
 #include "panel/mode_button.h"
 #include "panel/mode_selector_row.h"
 #include "panel/now_playing_card.h"
@@ -43,7 +43,7 @@ private:
 
     std::unique_ptr<FakePlaybackRig> m_rig;
     std::unique_ptr<AppLocalization> m_localization;
-    std::unique_ptr<MacMenuBarPanelView> m_panel;
+    std::unique_ptr<PanelView> m_panel;
 };
 
 void TestPanelActions::init()
@@ -51,7 +51,7 @@ void TestPanelActions::init()
     m_rig = std::make_unique<FakePlaybackRig>();
     m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
-    m_panel = std::make_unique<MacMenuBarPanelView>(m_rig->controller.get(), m_localization.get());
+    m_panel = std::make_unique<PanelView>(m_rig->controller.get(), m_localization.get());
     m_panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
 }
@@ -191,7 +191,7 @@ void TestPanelActions::longTitleIsElided()
     std::map<Mood, QList<Track>> library{{Mood::focus, {makeTestTrack(Mood::focus, 1, longTitle)}}};
     m_panel.reset();
     m_rig = std::make_unique<FakePlaybackRig>(library);
-    m_panel = std::make_unique<MacMenuBarPanelView>(m_rig->controller.get(), m_localization.get());
+    m_panel = std::make_unique<PanelView>(m_rig->controller.get(), m_localization.get());
     controller().selectMood(Mood::focus);
 
     const QString shown = m_panel->nowPlayingCard()->displayedTitle();

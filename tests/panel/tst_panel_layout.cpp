@@ -3,7 +3,7 @@
 
 #include "localization/app_localization.h"
 #include "panel/footer_card.h"
-#include "panel/mac_menu_bar_panel_view.h"
+#include "panel/panel_view.h"
 #include "panel/mode_button.h"
 #include "panel/mode_selector_row.h"
 #include "panel/now_playing_card.h"
@@ -76,7 +76,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<FakePlaybackRig> m_rig;
     std::unique_ptr<AppLocalization> m_localization;
-    std::unique_ptr<MacMenuBarPanelView> m_panel;
+    std::unique_ptr<PanelView> m_panel;
 };
 
 void TestPanelLayout::init()
@@ -84,7 +84,7 @@ void TestPanelLayout::init()
     m_rig = std::make_unique<FakePlaybackRig>();
     m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
-    m_panel = std::make_unique<MacMenuBarPanelView>(m_rig->controller.get(), m_localization.get());
+    m_panel = std::make_unique<PanelView>(m_rig->controller.get(), m_localization.get());
     QCoreApplication::processEvents();
 }
 
@@ -97,7 +97,7 @@ void TestPanelLayout::cleanup()
 
 void TestPanelLayout::frameGeometry()
 {
-    MacMenuBarPanelView &panel = *m_panel;
+    PanelView &panel = *m_panel;
     QCOMPARE(panel.width(), 338);
     QCOMPARE(panel.sizeHint().width(), 338);
     QCOMPARE(panel.size(), panel.sizeHint());

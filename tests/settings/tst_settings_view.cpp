@@ -1,6 +1,6 @@
-#include "appearance/vantro_appearance.h"
+#include "appearance/app_palette.h"
 #include "localization/app_localization.h"
-#include "settings/mac_settings_view.h"
+#include "settings/settings_view.h"
 
 #include <QImage>
 #include <QLabel>
@@ -69,14 +69,14 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<AppLocalization> m_localization;
-    std::unique_ptr<MacSettingsView> m_view;
+    std::unique_ptr<SettingsView> m_view;
 };
 
 void TestSettingsView::init()
 {
     m_localization = std::make_unique<AppLocalization>(LocalizationSources{});
     m_localization->setLanguageOption(AppLanguageOption::english);
-    m_view = std::make_unique<MacSettingsView>(m_localization.get());
+    m_view = std::make_unique<SettingsView>(m_localization.get());
     QCoreApplication::processEvents();
 }
 
@@ -88,7 +88,7 @@ void TestSettingsView::cleanup()
 
 void TestSettingsView::contentAndFrame()
 {
-    MacSettingsView &view = *m_view;
+    SettingsView &view = *m_view;
     QCOMPARE(view.width(), 340);
     QCOMPARE(view.titleLabel()->text(), "Solvane");
     QCOMPARE(view.descriptionLabel()->text(), m_localization->text(L10nKey::menuBarSubtitle));
@@ -161,7 +161,7 @@ void TestSettingsView::followsSystemLanguage()
     LocalizationSources sources;
     sources.systemLanguages = std::make_unique<FakeSystemLanguages>(system);
     AppLocalization localization(std::move(sources));
-    MacSettingsView view(&localization);
+    SettingsView view(&localization);
     QCOMPARE(view.languageTitleLabel()->text(), title);
     QCOMPARE(view.languageNameLabel()->text(), name);
     QCOMPARE(view.descriptionLabel()->text(), localization.text(L10nKey::menuBarSubtitle));
@@ -175,7 +175,7 @@ void TestSettingsView::systemLocaleChangeWhileOpen()
     sources.systemLanguages = std::make_unique<FakeSystemLanguages>(system);
     sources.localeChanges = std::make_unique<FakeLocaleChanges>(system);
     AppLocalization localization(std::move(sources));
-    MacSettingsView view(&localization);
+    SettingsView view(&localization);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCOMPARE(view.languageNameLabel()->text(), "English");
@@ -200,7 +200,7 @@ void TestSettingsView::colors_data()
 void TestSettingsView::colors()
 {
     QFETCH(ColorScheme, scheme);
-    const VantroAppearance palette(scheme);
+    const AppPalette palette(scheme);
     m_view->setColorScheme(scheme);
     const QImage image = renderAtRatio(m_view.get());
     // Canvas inside the rounded corners, bare outside them.

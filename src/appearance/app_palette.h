@@ -6,10 +6,10 @@
 
 // The named palette of the settings window, one fixed set of thirteen colours per scheme. It is
 // a plain value: views make one each time they paint, so a scheme change shows at the next paint.
-class VantroAppearance
+class AppPalette
 {
 public:
-    explicit VantroAppearance(ColorScheme colorScheme);
+    explicit AppPalette(ColorScheme colorScheme);
 
     QColor canvas;
     QColor elevatedCanvas;

@@ -1,5 +1,5 @@
 #pragma once
-// Settings: the informational settings window. MacSettingsView shows the product name, the
+// Settings: the informational settings window. SettingsView shows the product name, the
 // one-line description and the language in force, read from the localisation store whenever it
 // announces a change, painted with the appearance palette. It changes nothing; calls go down
 // to localization and appearance only.
@@ -12,7 +12,7 @@ class AppLocalization;
 class QFrame;
 class QLabel;
 
-class MacSettingsView : public QWidget
+class SettingsView : public QWidget
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr int padding = 20;
     static constexpr qreal cornerRadius = 20;
 
-    explicit MacSettingsView(AppLocalization *localization, QWidget *parent = nullptr);
+    explicit SettingsView(AppLocalization *localization, QWidget *parent = nullptr);
 
     void setColorScheme(ColorScheme scheme);
     ColorScheme colorScheme() const { return m_colorScheme; }

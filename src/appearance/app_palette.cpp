@@ -1,4 +1,4 @@
-#include "appearance/vantro_appearance.h"
+#include "appearance/app_palette.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ QColor black(float opacity)
 
 } // namespace
 
-VantroAppearance::VantroAppearance(ColorScheme colorScheme)
+AppPalette::AppPalette(ColorScheme colorScheme)
 {
     if (colorScheme == ColorScheme::dark) {
         canvas = rgb(13, 16, 21);

@@ -1,6 +1,6 @@
-#include "settings/mac_settings_view.h"
+#include "settings/settings_view.h"
 
-#include "appearance/vantro_appearance.h"
+#include "appearance/app_palette.h"
 #include "localization/app_localization.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ QColor separatorColor(ColorScheme scheme)
 
 } // namespace
 
-MacSettingsView::MacSettingsView(AppLocalization *localization, QWidget *parent)
+SettingsView::SettingsView(AppLocalization *localization, QWidget *parent)
     : QWidget(parent),
       m_localization(localization),
       m_title(makeLabel(24, QFont::DemiBold, this)),
@@ -81,27 +81,27 @@ MacSettingsView::MacSettingsView(AppLocalization *localization, QWidget *parent)
     content->addLayout(row);
 
     // The store announces before it changes: read the new texts once back in the event loop.
-    connect(localization, &AppLocalization::objectWillChange, this, &MacSettingsView::scheduleRefresh);
+    connect(localization, &AppLocalization::objectWillChange, this, &SettingsView::scheduleRefresh);
     applyColors();
     refreshTexts();
 }
 
-void MacSettingsView::setColorScheme(ColorScheme scheme)
+void SettingsView::setColorScheme(ColorScheme scheme)
 {
     m_colorScheme = scheme;
     applyColors();
     update();
 }
 
-void MacSettingsView::scheduleRefresh()
+void SettingsView::scheduleRefresh()
 {
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &MacSettingsView::refreshTexts, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SettingsView::refreshTexts, Qt::QueuedConnection);
 }
 
-void MacSettingsView::refreshTexts()
+void SettingsView::refreshTexts()
 {
     m_refreshPending = false;
     m_description->setText(m_localization->text(L10nKey::menuBarSubtitle));
@@ -112,9 +112,9 @@ void MacSettingsView::refreshTexts()
     setFixedSize(viewWidth, layout()->heightForWidth(viewWidth));
 }
 
-void MacSettingsView::applyColors()
+void SettingsView::applyColors()
 {
-    const VantroAppearance palette(m_colorScheme);
+    const AppPalette palette(m_colorScheme);
     setTextColor(m_title, palette.primaryText);
     setTextColor(m_description, palette.secondaryText);
     setTextColor(m_languageTitle, defaultTextColor(m_colorScheme));
@@ -122,11 +122,11 @@ void MacSettingsView::applyColors()
     setTextColor(m_divider, separatorColor(m_colorScheme));
 }
 
-void MacSettingsView::paintEvent(QPaintEvent *)
+void SettingsView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background, VantroAppearance(m_colorScheme).canvas);
+    painter.fillPath(background, AppPalette(m_colorScheme).canvas);
 }

@@ -1,13 +1,13 @@
-#include "app/solvane_mac_app.h"
+#include "app/solvane_app.h"
 
 #include "app/desktop_color_scheme.h"
 #include "app/panel_window.h"
 #include "library/resource_locator.h"
 #include "localization/app_localization.h"
-#include "panel/mac_menu_bar_panel_view.h"
+#include "panel/panel_view.h"
 #include "playback/audio_player_controller.h"
 #include "playback/system_playback.h"
-#include "settings/mac_settings_view.h"
+#include "settings/settings_view.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -33,11 +33,11 @@ QIcon menuBarIcon()
 }
 } // namespace
 
-SolvaneMacApp::SolvaneMacApp(QObject *parent) : QObject(parent)
+SolvaneApp::SolvaneApp(QObject *parent) : QObject(parent)
 {
 }
 
-SolvaneMacApp::~SolvaneMacApp()
+SolvaneApp::~SolvaneApp()
 {
     // The icon holds the menu, and the views hold the two objects: they go first.
     delete m_trayIcon;
@@ -45,11 +45,11 @@ SolvaneMacApp::~SolvaneMacApp()
     m_panelWindow.reset();
 }
 
-void SolvaneMacApp::start()
+void SolvaneApp::start()
 {
     m_colorScheme = std::make_unique<DesktopColorScheme>();
     connect(m_colorScheme.get(), &DesktopColorScheme::colorSchemeChanged, this,
-            &SolvaneMacApp::applyColorScheme);
+            &SolvaneApp::applyColorScheme);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Without a tray the panel must still be reachable: it opens as an ordinary window.
@@ -64,7 +64,7 @@ void SolvaneMacApp::start()
     QTimer::singleShot(0, this, [this] { buildPanel(); });
 }
 
-AudioPlayerController *SolvaneMacApp::audioPlayer()
+AudioPlayerController *SolvaneApp::audioPlayer()
 {
     if (!m_audioPlayer) {
         if (!m_backendInitialized) {
@@ -73,38 +73,38 @@ AudioPlayerController *SolvaneMacApp::audioPlayer()
         }
         m_audioPlayer = makeSystemAudioPlayerController();
         connect(m_audioPlayer.get(), &AudioPlayerController::objectWillChange, this,
-                &SolvaneMacApp::updateToolTip, Qt::QueuedConnection);
+                &SolvaneApp::updateToolTip, Qt::QueuedConnection);
     }
     return m_audioPlayer.get();
 }
 
-AppLocalization *SolvaneMacApp::localization()
+AppLocalization *SolvaneApp::localization()
 {
     if (!m_localization) {
         audioPlayer();
         m_localization = std::make_unique<AppLocalization>();
         // The signal comes before the new value is stored: relabel once it is.
         connect(m_localization.get(), &AppLocalization::objectWillChange, this,
-                &SolvaneMacApp::relabelMenu, Qt::QueuedConnection);
+                &SolvaneApp::relabelMenu, Qt::QueuedConnection);
         connect(m_localization.get(), &AppLocalization::objectWillChange, this,
-                &SolvaneMacApp::updateToolTip, Qt::QueuedConnection);
+                &SolvaneApp::updateToolTip, Qt::QueuedConnection);
         relabelMenu();
     }
     return m_localization.get();
 }
 
-void SolvaneMacApp::buildMenu()
+void SolvaneApp::buildMenu()
 {
     if (m_menu)
         return;
     // Labelled once the store exists, which is right after the icon is up.
     m_menu = std::make_unique<QMenu>();
-    m_settingsAction = m_menu->addAction(QString(), this, &SolvaneMacApp::openSettings);
+    m_settingsAction = m_menu->addAction(QString(), this, &SolvaneApp::openSettings);
     m_quitAction = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
     relabelMenu();
 }
 
-void SolvaneMacApp::buildTrayIcon()
+void SolvaneApp::buildTrayIcon()
 {
     buildMenu();
     m_trayIcon = new QSystemTrayIcon(menuBarIcon());
@@ -117,13 +117,13 @@ void SolvaneMacApp::buildTrayIcon()
             });
 }
 
-void SolvaneMacApp::buildPanel()
+void SolvaneApp::buildPanel()
 {
     if (m_panelWindow)
         return;
     AudioPlayerController *player = audioPlayer();
     AppLocalization *store = localization();
-    m_panel = new MacMenuBarPanelView(player, store);
+    m_panel = new PanelView(player, store);
     m_panel->setColorScheme(m_colorScheme->colorScheme());
     const auto style = m_trayIcon ? PanelWindow::Style::popup : PanelWindow::Style::window;
     m_panelWindow = std::make_unique<PanelWindow>(m_panel, style);
@@ -134,13 +134,13 @@ void SolvaneMacApp::buildPanel()
     }
 }
 
-void SolvaneMacApp::showPanel()
+void SolvaneApp::showPanel()
 {
     buildPanel();
     m_panelWindow->showAt(panelAnchor());
 }
 
-void SolvaneMacApp::togglePanel()
+void SolvaneApp::togglePanel()
 {
     buildPanel();
     if (m_panelWindow->isVisible()) {
@@ -152,10 +152,10 @@ void SolvaneMacApp::togglePanel()
     m_panelWindow->showAt(panelAnchor());
 }
 
-void SolvaneMacApp::openSettings()
+void SolvaneApp::openSettings()
 {
     if (!m_settingsView) {
-        m_settingsView = std::make_unique<MacSettingsView>(localization());
+        m_settingsView = std::make_unique<SettingsView>(localization());
         m_settingsView->setColorScheme(m_colorScheme->colorScheme());
     }
     m_settingsView->setWindowTitle(localization()->text(L10nKey::settingsTitle));
@@ -164,7 +164,7 @@ void SolvaneMacApp::openSettings()
     m_settingsView->activateWindow();
 }
 
-void SolvaneMacApp::relabelMenu()
+void SolvaneApp::relabelMenu()
 {
     if (!m_menu || !m_localization)
         return;
@@ -174,7 +174,7 @@ void SolvaneMacApp::relabelMenu()
         m_settingsView->setWindowTitle(m_localization->text(L10nKey::settingsTitle));
 }
 
-void SolvaneMacApp::updateToolTip()
+void SolvaneApp::updateToolTip()
 {
     if (!m_trayIcon || !m_audioPlayer || !m_localization)
         return;
@@ -188,7 +188,7 @@ void SolvaneMacApp::updateToolTip()
         m_trayIcon->setToolTip(tip);
 }
 
-void SolvaneMacApp::applyColorScheme(ColorScheme scheme)
+void SolvaneApp::applyColorScheme(ColorScheme scheme)
 {
     // Both windows change in the same turn of the event loop, so they never disagree on screen.
     if (m_panel)
@@ -197,7 +197,7 @@ void SolvaneMacApp::applyColorScheme(ColorScheme scheme)
         m_settingsView->setColorScheme(scheme);
 }
 
-QRect SolvaneMacApp::panelAnchor() const
+QRect SolvaneApp::panelAnchor() const
 {
     // StatusNotifier hosts do not tell the item where it sits, so the geometry is mostly
     // invalid there; the cursor at the time of the click is then the best anchor.

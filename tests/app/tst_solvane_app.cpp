@@ -1,5 +1,5 @@
 #include "app/panel_window.h"
-#include "app/solvane_mac_app.h"
+#include "app/solvane_app.h"
 #include "localization/app_localization.h"
 
 #include <QAction>
@@ -9,7 +9,7 @@
 #include <QTest>
 
 // The shell on Qt's offscreen platform, which has no tray: the panel opens in an ordinary window.
-class TestSolvaneMacApp : public QObject
+class TestSolvaneApp : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +20,7 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestSolvaneMacApp::initTestCase()
+void TestSolvaneApp::initTestCase()
 {
     // A preference file of its own, and a Japanese desktop language.
     QVERIFY(m_config.isValid());
@@ -28,9 +28,9 @@ void TestSolvaneMacApp::initTestCase()
     qputenv("LANGUAGE", "ja");
 }
 
-void TestSolvaneMacApp::withoutTrayShowsWindowWithLocalizedMenu()
+void TestSolvaneApp::withoutTrayShowsWindowWithLocalizedMenu()
 {
-    SolvaneMacApp shell;
+    SolvaneApp shell;
     shell.start();
     PanelWindow *window = shell.panelWindow();
     QVERIFY(window);
@@ -53,5 +53,5 @@ void TestSolvaneMacApp::withoutTrayShowsWindowWithLocalizedMenu()
     QCOMPARE(shell.audioPlayer(), player);
 }
 
-QTEST_MAIN(TestSolvaneMacApp)
-#include "tst_solvane_mac_app.moc"
+QTEST_MAIN(TestSolvaneApp)
+#include "tst_solvane_app.moc"

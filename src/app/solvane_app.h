@@ -3,10 +3,10 @@
 // settings window, and the run's two long-lived objects (the playback controller and the
 // localisation store), each made once and kept until the process ends.
 //
-//   SingleInstance --showPanelRequested--> SolvaneMacApp --owns--> AudioPlayerController
-//   QSystemTrayIcon --activated----------> SolvaneMacApp --owns--> AppLocalization
-//   DesktopColorScheme --changed---------> SolvaneMacApp --owns--> PanelWindow(MacMenuBarPanelView)
-//                                                       --owns--> MacSettingsView
+//   SingleInstance --showPanelRequested--> SolvaneApp --owns--> AudioPlayerController
+//   QSystemTrayIcon --activated----------> SolvaneApp --owns--> AppLocalization
+//   DesktopColorScheme --changed---------> SolvaneApp --owns--> PanelWindow(PanelView)
+//                                                       --owns--> SettingsView
 //
 // The shell calls down into the panel and settings views and the controller; nothing below
 // calls it. Start-up is ordered for speed: the tray icon goes up first, and only on the next
@@ -24,18 +24,18 @@
 class AppLocalization;
 class AudioPlayerController;
 class DesktopColorScheme;
-class MacMenuBarPanelView;
-class MacSettingsView;
+class PanelView;
+class SettingsView;
 class PanelWindow;
 class QAction;
 class QMenu;
 
-class SolvaneMacApp : public QObject
+class SolvaneApp : public QObject
 {
     Q_OBJECT
 public:
-    explicit SolvaneMacApp(QObject *parent = nullptr);
-    ~SolvaneMacApp() override;
+    explicit SolvaneApp(QObject *parent = nullptr);
+    ~SolvaneApp() override;
 
     // Puts up the tray icon, or the ordinary panel window where the desktop has no tray.
     void start();
@@ -71,8 +71,8 @@ private:
     QAction *m_quitAction = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::unique_ptr<PanelWindow> m_panelWindow;
-    MacMenuBarPanelView *m_panel = nullptr;
-    std::unique_ptr<MacSettingsView> m_settingsView;
+    PanelView *m_panel = nullptr;
+    std::unique_ptr<SettingsView> m_settingsView;
     // Where the cursor was when the tray icon was last activated.
     QPoint m_activationPoint;
     bool m_backendInitialized = false;

@@ -1,4 +1,4 @@
-#include "panel/mac_menu_bar_panel_view.h"
+#include "panel/panel_view.h"
 
 #include "localization/app_localization.h"
 #include "panel/footer_card.h"
@@ -10,7 +10,7 @@
 
 #include <QPainter>
 
-MacMenuBarPanelView::MacMenuBarPanelView(AudioPlayerController *audioPlayer,
+PanelView::PanelView(AudioPlayerController *audioPlayer,
                                          AppLocalization *localization, QWidget *parent)
     : QWidget(parent),
       m_audioPlayer(audioPlayer),
@@ -39,14 +39,14 @@ MacMenuBarPanelView::MacMenuBarPanelView(AudioPlayerController *audioPlayer,
     setColorScheme(m_colorScheme);
 }
 
-QSize MacMenuBarPanelView::sizeHint() const
+QSize PanelView::sizeHint() const
 {
     return QSize(panelWidth, panelPadding + ModeSelectorRow::rowHeight + sectionSpacing
                                  + NowPlayingCard::cardHeight() + sectionSpacing
                                  + FooterCard::cardHeight() + panelPadding);
 }
 
-void MacMenuBarPanelView::setColorScheme(ColorScheme scheme)
+void PanelView::setColorScheme(ColorScheme scheme)
 {
     m_colorScheme = scheme;
     m_modes->setColorScheme(scheme);
@@ -55,7 +55,7 @@ void MacMenuBarPanelView::setColorScheme(ColorScheme scheme)
     update();
 }
 
-MacMenuBarPanelView::Shown MacMenuBarPanelView::currentlyShown() const
+PanelView::Shown PanelView::currentlyShown() const
 {
     const auto &track = m_audioPlayer->currentTrack();
     return Shown{m_audioPlayer->currentMood(), m_audioPlayer->isPlaying(),
@@ -63,16 +63,16 @@ MacMenuBarPanelView::Shown MacMenuBarPanelView::currentlyShown() const
                  m_audioPlayer->playlistPositionText()};
 }
 
-void MacMenuBarPanelView::scheduleRefresh(bool languageChanged)
+void PanelView::scheduleRefresh(bool languageChanged)
 {
     m_languageChanged = m_languageChanged || languageChanged;
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &MacMenuBarPanelView::refresh, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PanelView::refresh, Qt::QueuedConnection);
 }
 
-void MacMenuBarPanelView::refresh()
+void PanelView::refresh()
 {
     m_refreshPending = false;
     const Shown shown = currentlyShown();
@@ -86,14 +86,14 @@ void MacMenuBarPanelView::refresh()
     update();
 }
 
-void MacMenuBarPanelView::refreshTexts()
+void PanelView::refreshTexts()
 {
     m_modes->refreshTexts();
     m_card->refreshTexts();
     m_footer->refreshTexts();
 }
 
-void MacMenuBarPanelView::paintEvent(QPaintEvent *)
+void PanelView::paintEvent(QPaintEvent *)
 {
     const PanelColors colors(m_colorScheme);
     QPainter painter(this);

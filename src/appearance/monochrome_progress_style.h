@@ -10,10 +10,10 @@ class QPainter;
 // The panel's progress bar: a faint capsule track in the tint at 0.14 of its opacity, and over
 // it a capsule fill in the full tint growing from the left edge. It takes the whole area it is
 // given and keeps no state beyond the tint.
-class MacMonochromeProgressStyle
+class MonochromeProgressStyle
 {
 public:
-    explicit MacMonochromeProgressStyle(QColor tint) : m_tint(tint) {}
+    explicit MonochromeProgressStyle(QColor tint) : m_tint(tint) {}
 
     QColor tint() const { return m_tint; }
     QColor trackColor() const;

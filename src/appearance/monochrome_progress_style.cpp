@@ -1,4 +1,4 @@
-#include "appearance/mac_monochrome_progress_style.h"
+#include "appearance/monochrome_progress_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,14 +20,14 @@ void fillCapsule(QPainter *painter, const QRectF &rect, const QColor &color)
 
 } // namespace
 
-QColor MacMonochromeProgressStyle::trackColor() const
+QColor MonochromeProgressStyle::trackColor() const
 {
     QColor color = m_tint;
     color.setAlphaF(m_tint.alphaF() * 0.14f);
     return color;
 }
 
-double MacMonochromeProgressStyle::fillWidth(double areaWidth, std::optional<double> fraction)
+double MonochromeProgressStyle::fillWidth(double areaWidth, std::optional<double> fraction)
 {
     const double f = fraction.value_or(0.0);
     // NaN would otherwise slip through std::max and paint garbage.
@@ -36,7 +36,7 @@ double MacMonochromeProgressStyle::fillWidth(double areaWidth, std::optional<dou
     return std::max(areaWidth * f, 0.0);
 }
 
-void MacMonochromeProgressStyle::paint(QPainter *painter, const QRectF &area,
+void MonochromeProgressStyle::paint(QPainter *painter, const QRectF &area,
                                        std::optional<double> fraction) const
 {
     painter->save();

@@ -1,5 +1,5 @@
 #pragma once
-// Panel: the content of the tray popup. MacMenuBarPanelView stacks three self-drawn sections,
+// Panel: the content of the tray popup. PanelView stacks three self-drawn sections,
 //
 //   ModeSelectorRow  (four ModeButtons)        -> selectMood() / togglePlayback()
 //   NowPlayingCard   (three TransportButtons)  -> playPreviousTrack() / togglePlayback() /
@@ -28,7 +28,7 @@ class FooterCard;
 class ModeSelectorRow;
 class NowPlayingCard;
 
-class MacMenuBarPanelView : public QWidget
+class PanelView : public QWidget
 {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
     static constexpr int sectionSpacing = 18;
     static constexpr qreal cornerRadius = 28;
 
-    MacMenuBarPanelView(AudioPlayerController *audioPlayer, AppLocalization *localization,
+    PanelView(AudioPlayerController *audioPlayer, AppLocalization *localization,
                         QWidget *parent = nullptr);
 
     void setColorScheme(ColorScheme scheme);
