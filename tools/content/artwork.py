@@ -1,7 +1,10 @@
 """Cover art and the tray icon, drawn with numpy and PIL. One visual family
-per mode: Relaxation layered horizons, Focus dark orbits on a fine grid,
+per mode: Relaxation layered horizons, Focus bright orbits on a dark grid,
 Creative soft colour fields with arcs, Tempo rhythmic bars. Covers are
-768 px, quantised to an adaptive palette so the forty stay a few MB."""
+768 px but drawn to be read at the 64-128 px of media widgets: lines at
+least 1/60 of the side, shapes large, contrast high. Gradients are
+dithered before they are quantised to an adaptive palette (error
+diffusion), so they do not band and the forty stay a few MB."""
 
 import os
 import zlib
@@ -55,23 +58,29 @@ def relaxation(rng, pal):
     return img
 
 
+def _band(d, centre, half):
+    """Anti-aliased band of half-width half around centre."""
+    return np.clip((half - np.abs(d - centre)) / 0.004 + 0.5, 0, 1)
+
+
 def focus(rng, pal):
     x, y = _grid()
-    img = _mix(pal[0], pal[1], np.hypot(x - 0.5, y - 0.5) * 0.25 + y * 0.2)
-    step = SIZE // int(rng.choice([12, 16, 24]))
-    lines = ((np.arange(SIZE) % step) == 0)
-    gridmask = (lines[None, :] | lines[:, None]).astype(float) * 0.12
+    img = _mix(pal[0], pal[1], np.hypot(x - 0.5, y - 0.5) * 0.3 + y * 0.15)
+    step = SIZE // int(rng.choice([6, 8]))
+    lines = (np.arange(SIZE) % step) < 3
+    gridmask = (lines[None, :] | lines[:, None]).astype(float) * 0.10
     img = _mix_img(img, pal[1], gridmask)
-    cx, cy = rng.uniform(0.35, 0.65), rng.uniform(0.35, 0.65)
+    cx, cy = rng.uniform(0.4, 0.6), rng.uniform(0.4, 0.6)
     d = np.hypot(x - cx, y - cy)
-    for k in range(rng.integers(3, 7)):
-        rad = 0.08 + 0.07 * k + rng.uniform(-0.01, 0.01)
-        ring = np.clip(1 - np.abs(d - rad) / 0.0025, 0, 1) * (0.75 if k == 0 else 0.35)
-        img = _mix_img(img, pal[2], ring)
+    rings = int(rng.integers(2, 4))
+    for k in range(rings):
+        rad = 0.14 + 0.11 * k + rng.uniform(-0.01, 0.01)
+        img = _mix_img(img, pal[2], _band(d, rad, 0.011 if k == 0 else 0.008)
+                       * (0.95 if k == 0 else 0.6))
     dot_a = rng.uniform(0, 2 * np.pi)
-    rad = 0.08 + 0.07 * rng.integers(1, 4)
+    rad = 0.14 + 0.11 * rng.integers(0, rings)
     dd = np.hypot(x - cx - rad * np.cos(dot_a), y - cy - rad * np.sin(dot_a))
-    img = _mix_img(img, pal[2], np.clip((0.016 - dd) / 0.003, 0, 1))
+    img = _mix_img(img, pal[2], np.clip((0.045 - dd) / 0.004, 0, 1))
     return img
 
 
@@ -84,7 +93,7 @@ def creative(rng, pal):
         img = _mix_img(img, c, np.exp(-((x - cx) ** 2 + (y - cy) ** 2) / (2 * s * s)) * 0.8)
     for _ in range(rng.integers(2, 4)):
         cx, cy, r = rng.uniform(-0.2, 1.2), rng.uniform(0.6, 1.4), rng.uniform(0.5, 0.9)
-        ring = np.clip(1 - np.abs(np.hypot(x - cx, y - cy) - r) / 0.003, 0, 1) * 0.6
+        ring = _band(np.hypot(x - cx, y - cy), r, 0.009) * 0.75
         img = _mix_img(img, (255, 250, 240), ring)
     return img
 
@@ -114,9 +123,10 @@ def cover(mood, number):
     rng = np.random.default_rng(zlib.crc32(f"cover:{mood}-{number}".encode()))
     pal = PALETTES[mood][(number - 1) % 3]
     img = globals()[mood](rng, pal)
-    im = Image.fromarray(np.clip(img, 0, 255).astype(np.uint8), "RGB")
+    im = Image.fromarray(np.clip(np.round(img), 0, 255).astype(np.uint8), "RGB")
     im = im.filter(ImageFilter.GaussianBlur(0.6))
-    return im.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    palette = im.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    return im.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG)
 
 
 def tray_icon(size):
@@ -139,8 +149,8 @@ def tray_icon(size):
     return im.resize((size, size), Image.LANCZOS)
 
 
-def write_all(resources):
-    covers = os.path.join(resources, "CoverImages")
+def write_all(resources, covers=None):
+    covers = covers or os.path.join(resources, "CoverImages")
     os.makedirs(covers, exist_ok=True)
     for mood in PALETTES:
         for number in range(1, 11):

@@ -9,7 +9,10 @@ from .instruments import Part
 
 
 class Plan:
-    """A track's harmonic plan: key, mode and a chord (degree) per slot."""
+    """A track's harmonic plan: key, mode and a chord (degree) per slot.
+    Either one cycle of degrees repeats through the track, or the track is
+    split into sections, each with its own cycle (see sectioned). Slot -1
+    sounds before the track starts, so held chords are in place at time 0."""
 
     def __init__(self, root, mode, degrees, slot, total):
         self.root = root
@@ -17,30 +20,77 @@ class Plan:
         self.degrees = degrees
         self.slot = slot
         self.total = total
+        self.sections = [("A", -1e9, 1e9)]
+        count = int(np.ceil(total / slot)) + 2
+        self.sequence = [degrees[i % len(degrees)] for i in range(-1, count)]
+
+    @classmethod
+    def sectioned(cls, rng, root, mode, slot, total, form):
+        """form is a string of section letters ("AABA"); the track's slots
+        are shared out among them in whole chord cycles where they fit, and
+        each letter gets its own progression."""
+        plan = cls(root, mode, [0], slot, total)
+        cycles = harmony.progressions_for(rng, mode, len(set(form)))
+        labels = {}
+        for letter in form:
+            if letter not in labels:
+                labels[letter] = cycles[len(labels)]
+        count = int(np.ceil(total / slot))
+        lengths = _share(count, len(form), 4)
+        seq, sections, t = [], [], 0
+        for letter, length in zip(form, lengths):
+            cycle = labels[letter]
+            seq += [cycle[i % len(cycle)] for i in range(length)]
+            sections.append((letter, t * slot, (t + length) * slot))
+            t += length
+        first = labels[form[0]]
+        plan.sequence = [first[-1]] + seq + seq[-2:] + [labels[form[-1]][0]]
+        plan.degrees = first
+        # The first section reaches back into the pre-roll, the last past the end.
+        sections[0] = (sections[0][0], -1e9, sections[0][2])
+        sections[-1] = (sections[-1][0], sections[-1][1], 1e9)
+        plan.sections = sections
+        return plan
 
     def slots(self):
-        """(start, degree) for every chord slot up to the end of the track."""
-        out = []
-        t = 0.0
-        i = 0
-        while t < self.total + self.slot:
-            out.append((t, self.degrees[i % len(self.degrees)]))
-            t += self.slot
-            i += 1
-        return out
+        """(start, degree) for every chord slot from the one before the track
+        to the end of the track."""
+        return [((i - 1) * self.slot, d) for i, d in enumerate(self.sequence)
+                if (i - 1) * self.slot < self.total + self.slot]
 
     def degree_at(self, time):
-        return self.degrees[int(time // self.slot) % len(self.degrees)]
+        i = int(np.floor(time / self.slot)) + 1
+        return self.sequence[min(max(i, 0), len(self.sequence) - 1)]
 
     def chord_at(self, time, seventh=False):
         return harmony.chord(self.root, self.mode, self.degree_at(time), seventh=seventh)
 
+    def spans(self, letters):
+        """Time windows of the sections whose letter is in letters."""
+        return [(a, b) for letter, a, b in self.sections if letter in letters]
+
+    def section_at(self, time):
+        return next(letter for letter, a, b in self.sections if a <= time < b)
+
+
+def _share(total, parts, unit):
+    """Split total slots into parts, in multiples of unit where there is room."""
+    if total >= parts * unit:
+        units = total // unit
+        base = [units // parts + (1 if i < units % parts else 0) for i in range(parts)]
+        lengths = [b * unit for b in base]
+        lengths[-1] += total - sum(lengths)
+        return lengths
+    base = [total // parts + (1 if i < total % parts else 0) for i in range(parts)]
+    return [max(1, b) for b in base]
+
 
 def pad(plan, program, centre=60, velocity=48, overlap=2.0, seventh=False, add9=False,
-        swell=0.35, volume=100, bass=False, octave_double=False):
+        swell=0.35, volume=100, bass=False, octave_double=False, windows=None):
     """Held chords crossfading into each other, each breathing with a slow
     expression swell."""
-    p = Part(program, volume=volume)
+    p = Part(program, volume=volume, legato=True)
+    p.windows = windows
     prev = None
     times, values = [0.0], [1 - swell]
     for start, degree in plan.slots():
@@ -62,7 +112,7 @@ def pad(plan, program, centre=60, velocity=48, overlap=2.0, seventh=False, add9=
 
 def drone_notes(plan, program, pitches, velocity=50, length=None):
     """One sustained set of pitches re-struck only every long while."""
-    p = Part(program)
+    p = Part(program, legato=True)
     length = length or plan.total / 2
     t = 0.0
     while t < plan.total:
@@ -73,17 +123,18 @@ def drone_notes(plan, program, pitches, velocity=50, length=None):
 
 
 def felt_piano(rng, plan, density=0.5, low=55, high=79, velocity=(26, 42), dyads=0.25,
-               program=0, pause=(0.0, 0.0)):
+               program=0, pause=(0.0, 0.0), windows=None):
     """Sparse piano: a note every 1/density seconds on average, drawn from
     the current chord (mostly) or scale, soft and pedalled. pause is a
     (start, end) window in which the piano rests."""
     p = Part(program)
-    t = rng.uniform(0.5, 2.0)
+    p.windows = windows
+    t = rng.uniform(0.0, 1.0)
     last = (low + high) // 2
     for start, _ in plan.slots():
         p.pedal(start + 0.02, False)
         p.pedal(start + 0.08, True)
-    while t < plan.total - 3:
+    while t < plan.total + 1:
         if pause[0] <= t < pause[1]:
             t += 1.0
             continue
@@ -107,11 +158,14 @@ def felt_piano(rng, plan, density=0.5, low=55, high=79, velocity=(26, 42), dyads
 
 
 def arpeggio(rng, plan, beat, pattern, centre=64, velocity=(40, 55), program=0,
-             span=(0.0, None), accent=1.15, pedal=True, length_beats=None):
+             span=(0.0, None), accent=1.15, pedal=True, length_beats=None, windows=None,
+             variations=None):
     """Chord tones played in a repeating order on a beat grid; pattern holds
-    indexes into the voiced chord (negative means rest)."""
+    indexes into the voiced chord (negative means rest). variations maps a
+    section letter to another pattern for that section."""
     p = Part(program)
-    end = span[1] if span[1] is not None else plan.total
+    p.windows = windows
+    end = span[1] if span[1] is not None else plan.total + 2
     prev = None
     for start, degree in plan.slots():
         if pedal:
@@ -125,17 +179,18 @@ def arpeggio(rng, plan, beat, pattern, centre=64, velocity=(40, 55), program=0,
             t = start + s * beat
             if t < span[0] or t >= end:
                 continue
-            idx = pattern[s % len(pattern)]
+            pat = (variations or {}).get(plan.section_at(t), pattern)
+            idx = pat[s % len(pat)]
             if idx < 0:
                 continue
             pitch = voiced[idx % len(voiced)] + 12 * (idx // len(voiced))
-            vel = rng.uniform(*velocity) * (accent if s % len(pattern) == 0 else 1.0)
+            vel = rng.uniform(*velocity) * (accent if s % len(pat) == 0 else 1.0)
             p.note(t + rng.normal(0, 0.006), beat * (length_beats or 1.8), pitch, vel)
     return p
 
 
 def melody(rng, plan, beat, low=67, high=84, velocity=(36, 50), program=0, rest=0.45,
-           span=(0.0, None), phrase_beats=8):
+           span=(0.0, None), phrase_beats=8, windows=None):
     """Short stepwise phrases that start and end on chord tones, with room
     between them; enough line to follow, never a lead that demands attention."""
     p = Part(program)
@@ -169,10 +224,12 @@ def melody(rng, plan, beat, low=67, high=84, velocity=(36, 50), program=0, rest=
     return p
 
 
-def strings(plan, program=49, centre=62, velocity=60, arc=None, bass=True, low_octave=False):
+def strings(plan, program=49, centre=62, velocity=60, arc=None, bass=True, low_octave=False,
+            windows=None):
     """Sustained string chords; arc is a list of (time, level) points for the
     expression curve (a slow swell across the track)."""
-    p = Part(program)
+    p = Part(program, legato=True)
+    p.windows = windows
     prev = None
     for start, degree in plan.slots():
         tones = harmony.chord(plan.root, plan.mode, degree)

@@ -46,21 +46,41 @@ def stereo_noise(rng, n, slope, width=1.0):
     return np.stack([left, right], axis=1)
 
 
+def narrow(x, correlation=0.5):
+    """Bring two independent channels to the given correlation (the side
+    signal is scaled down), so a layer keeps its level when the track is
+    heard in mono."""
+    mid = (x[:, 0] + x[:, 1]) / 2
+    side = (x[:, 0] - x[:, 1]) / 2
+    ratio = np.sum(side ** 2) / (np.sum(mid ** 2) + 1e-20)
+    want = (1 - correlation) / (1 + correlation)
+    if ratio > want:
+        side = side * np.sqrt(want / ratio)
+    return np.stack([mid + side, mid - side], axis=1)
+
+
 def shaped_noise(rng, n, gain_fn, nperseg=2048):
     """Noise with a time-varying spectrum: gain_fn(times, freqs) gives the
-    amplitude for each STFT frame (rows) and bin (columns)."""
+    amplitude for each frame (rows) and bin (columns); a gain that does not
+    depend on time is spread over every frame.
+
+    Frames of independent noise are overlap-added with a square-root Hann
+    window at half overlap, whose squares sum to one at every sample, so the
+    noise power is the same at every sample and there is no level ripple at
+    the frame rate (dividing by the window sum, as an inverse STFT does,
+    leaves one)."""
     hop = nperseg // 2
     frames = n // hop + 2
     freqs = np.fft.rfftfreq(nperseg, 1.0 / RATE)
-    times = np.arange(frames) * hop / RATE
-    g = gain_fn(times[:, None], freqs[None, :])
+    times = np.arange(frames) * hop / RATE  # frame k is centred on sample k * hop
+    g = np.broadcast_to(gain_fn(times[:, None], freqs[None, :]), (frames, len(freqs)))
     spectrum = (rng.standard_normal(g.shape) + 1j * rng.standard_normal(g.shape)) * g
-    _, x = signal.istft(spectrum.T, fs=RATE, nperseg=nperseg, noverlap=nperseg - hop,
-                        boundary=True)
-    x = x[:n]
-    if len(x) < n:
-        x = np.pad(x, (0, n - len(x)))
-    return x
+    window = np.sqrt(np.hanning(nperseg + 1)[:nperseg])
+    blocks = np.fft.irfft(spectrum, nperseg, axis=1) * window * np.sqrt(nperseg)
+    out = np.zeros((frames + 1) * hop)
+    out[: frames * hop] += blocks[:, :hop].reshape(-1)
+    out[hop: (frames + 1) * hop] += blocks[:, hop:].reshape(-1)
+    return out[hop: hop + n]
 
 
 def band_gain(freqs, low, high, order=2):
@@ -227,18 +247,21 @@ def tape(rng, x, wow_ms=0.6, flutter_ms=0.05, hiss_db=-38.0, drive=1.2):
 
 def drone(rng, n, freq, partials=10, brightness=0.5, detune_cents=4.0, vibrato=0.002):
     """Additive drone: harmonics that fall off with brightness, each with its
-    own slow detune so the tone breathes without moving."""
-    out = np.zeros((n, 2))
+    own slow detune so the tone breathes without moving. Both channels get
+    the same partials in the same phase: detuned independently, they beat
+    against each other when the track is heard in mono. Width comes from
+    the reverb."""
+    out = np.zeros(n)
     for k in range(1, partials + 1):
         amp = (1.0 / k) * np.exp(-(k - 1) * (1.0 - brightness))
-        for c in range(2):
-            cents = rng.uniform(-detune_cents, detune_cents)
-            drift = 1.0 + vibrato * smooth_random(rng, n, 0.1, -1, 1)
-            f = freq * k * 2 ** (cents / 1200.0) * drift
-            if np.max(f) > 8000:
-                continue
-            phase = 2 * np.pi * np.cumsum(f) / RATE + rng.uniform(0, 2 * np.pi)
-            out[:, c] += amp * np.sin(phase)
+        cents = rng.uniform(-detune_cents, detune_cents)
+        drift = 1.0 + vibrato * smooth_random(rng, n, 0.1, -1, 1)
+        f = freq * k * 2 ** (cents / 1200.0) * drift
+        phase = 2 * np.pi * np.cumsum(f) / RATE + rng.uniform(0, 2 * np.pi)
+        if np.max(f) > 8000:
+            continue
+        out += amp * np.sin(phase)
+    out = np.stack([out, out], axis=1)
     return out / (rms(out) + 1e-12) * 0.1
 
 

@@ -69,3 +69,19 @@ def bass_note(root, mode, degree, octave=-2):
 def choose_progression(rng, mode):
     options = PROGRESSIONS[mode]
     return list(options[rng.integers(len(options))])
+
+
+def progressions_for(rng, mode, count):
+    """count different chord cycles in a mode: the stored ones in a shuffled
+    order, then rotations of them (the same chords from another start)."""
+    options = [list(p) for p in PROGRESSIONS[mode]]
+    order = [options[i] for i in rng.permutation(len(options))]
+    out = list(order)
+    shift = 1
+    while len(out) < count:
+        for p in order:
+            rotated = p[shift:] + p[:shift]
+            if rotated not in out:
+                out.append(rotated)
+        shift += 1
+    return out[:count]

@@ -45,45 +45,91 @@ def stage_soundfont(scratch):
 
 class Part:
     """One rendered part: a program on one channel with its notes and
-    controller curves. Times are seconds."""
+    controller curves. Times are seconds from the track's start; a part may
+    begin before zero (the pre-roll), so a held sound is already there at
+    the first sample.
 
-    def __init__(self, program, drums=False, volume=100):
+    Notes of one pitch never overlap in the written file: FluidSynth ends
+    every voice of a key at that key's first note-off, so a shared chord
+    tone struck again under a still-held one would be cut short. In a legato
+    part (pads, strings) the held note is extended instead; otherwise the
+    earlier note ends where the new one is struck."""
+
+    def __init__(self, program, drums=False, volume=100, legato=False):
         self.program = program
         self.drums = drums
-        self.events = []  # (time, order, bytes)
+        self.legato = legato
+        self.notes = []   # [start, end, pitch, velocity]
+        self.events = []  # (time, order, bytes) for controllers
         self.channel = 9 if drums else 0
-        self.cc(0.0, 7, volume)
-        self.cc(0.0, 11, 127)
+        self.windows = None
+        self.cc(-1e9, 7, volume)
+        self.cc(-1e9, 11, 127)
 
     def note(self, start, length, pitch, velocity):
+        if self.windows is not None and not any(a <= start < b for a, b in self.windows):
+            return
         pitch = int(min(127, max(0, pitch)))
         velocity = int(min(127, max(1, velocity)))
-        ch = self.channel
-        self.events.append((max(0.0, start), 2, bytes([0x90 | ch, pitch, velocity])))
-        self.events.append((max(0.0, start + length), 1, bytes([0x80 | ch, pitch, 0])))
+        self.notes.append([start, start + length, pitch, velocity])
 
     def cc(self, time, number, value):
         value = int(min(127, max(0, value)))
-        self.events.append((max(0.0, time), 0, bytes([0xB0 | self.channel, number, value])))
+        self.events.append((time, 0, bytes([0xB0 | self.channel, number, value])))
 
     def pedal(self, time, down):
         self.cc(time, 64, 127 if down else 0)
 
     def expression_curve(self, times, values):
-        """Sample a curve (0..1) into CC11 steps every 0.1 s."""
+        """Sample a curve (0..1) into CC11 steps every 0.1 s; the first value
+        holds from the start of the render."""
+        self.cc(-1e9, 11, 127 * values[0])
         grid = np.arange(times[0], times[-1], 0.1)
         for t, v in zip(grid, np.interp(grid, times, values)):
             self.cc(float(t), 11, 127 * v)
 
-    def midi_bytes(self, end_time):
+    def resolved_notes(self):
+        """The notes as written to the file: per pitch, sorted and without
+        overlaps (see the class comment)."""
+        out = []
+        by_pitch = {}
+        for n in sorted(self.notes, key=lambda n: (n[2], n[0])):
+            by_pitch.setdefault(n[2], []).append(list(n))
+        for notes in by_pitch.values():
+            current = notes[0]
+            for n in notes[1:]:
+                if n[0] < current[1]:
+                    if self.legato:
+                        current[1] = max(current[1], n[1])
+                        current[3] = max(current[3], n[3])
+                        continue
+                    current[1] = n[0]
+                if current[1] > current[0]:
+                    out.append(current)
+                current = n
+            if current[1] > current[0]:
+                out.append(current)
+        return sorted(out)
+
+    def midi_bytes(self, end_time, shift=0.0):
+        """The part as a Standard MIDI File; shift moves every event later
+        (the pre-roll) and end_time is the end of the render in file time."""
         ch = self.channel
-        head = [(0.0, -1, bytes([0xC0 | ch, self.program]))]
-        # Notes that would start after the end are dropped, everything else is
-        # clamped to it; the closing all-sound-off matters because FluidSynth's
-        # file renderer keeps going while any voice still sounds.
-        events = [(min(t, end_time), o, d) for t, o, d in head + self.events
-                  if not (o == 2 and t >= end_time - 0.05)]
+        events = [(0.0, -1, bytes([0xC0 | ch, self.program]))]
+        events += [(max(0.0, t + shift), o, d) for t, o, d in self.events]
+        for start, end, pitch, velocity in self.resolved_notes():
+            start, end = start + shift, end + shift
+            # Held notes begun before the render are clamped to its start;
+            # struck ones are dropped (a bunch of them would sound at once),
+            # as are notes that would start at the render's end.
+            if end <= 0.0 or start >= end_time - 0.05 or (start < 0.0 and not self.legato):
+                continue
+            events.append((max(0.0, start), 2, bytes([0x90 | ch, pitch, velocity])))
+            events.append((min(end, end_time), 1, bytes([0x80 | ch, pitch, 0])))
+        events = [(min(t, end_time), o, d) for t, o, d in events]
         events = sorted(events, key=lambda e: (e[0], e[1]))
+        # The closing all-sound-off matters because FluidSynth's file
+        # renderer keeps going while any voice still sounds.
         events.append((end_time, 3, bytes([0xB0 | ch, 123, 0])))
         events.append((end_time, 3, bytes([0xB0 | ch, 120, 0])))
         track = bytearray(b"\x00\xFF\x51\x03\x07\xA1\x20")  # 500000 us per beat
@@ -107,14 +153,15 @@ def _varlen(value):
     return bytes(reversed(out))
 
 
-def render(part, n, workdir, gain=0.5):
-    """Render a part to a stereo float array of n samples."""
+def render(part, n, workdir, gain=0.5, preroll=0.0):
+    """Render a part to a stereo float array of n samples; the first sample
+    is at -preroll seconds of the part's own time."""
     end = n / dsp.RATE + 0.5
     fd, mid_path = tempfile.mkstemp(suffix=".mid", dir=workdir)
     os.close(fd)
     wav_path = mid_path[:-4] + ".wav"
     with open(mid_path, "wb") as f:
-        f.write(part.midi_bytes(end))
+        f.write(part.midi_bytes(end, preroll))
     subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", str(gain),
                     "-r", str(dsp.RATE), "-o", "audio.file.format=float",
                     "-o", "synth.polyphony=512", "-F", wav_path, SOUNDFONT, mid_path],

@@ -1,6 +1,7 @@
-"""Final stage for every track: tone safety filters, loudness to the shared
-target, a transparent true-peak limiter, AAC encoding with tags, and a
-measurement of the encoded file so a track that drifted is corrected."""
+"""Final stage for every track: tone safety filters, a mono low end, a slow
+leveller, loudness to the shared target, a transparent true-peak limiter,
+AAC encoding with tags, and a measurement of the encoded file so a track
+that drifted is corrected."""
 
 import os
 import re
@@ -14,11 +15,21 @@ from . import dsp
 
 TARGET_LUFS = -18.0
 LIMIT_DBTP = -2.0  # leaves room for the AAC encoder's overshoot
-# Encoder settings tried in turn. The default coder now and then turns a
-# transient into a spike well above the input (it goes with temporal noise
-# shaping); the later variants avoid it.
-ENCODERS = [["-b:a", "98k"], ["-b:a", "98k", "-aac_tns", "0"],
-            ["-b:a", "98k", "-aac_coder", "fast"], ["-b:a", "106k", "-aac_coder", "fast"]]
+MONO_BELOW_HZ = 150.0
+# Folded to mono a track may lose at most this much (the checker allows 2 LU).
+MAX_MONO_LOSS_LU = 1.5
+# The leveller halves slow swings of short-term loudness around the track's
+# own level, at most LEVELLER_DB either way, so layers entering and leaving
+# change the texture more than the level.
+LEVELLER_DB = 4.0
+
+
+def encoders(kbps):
+    """Encoder settings tried in turn. The default coder now and then turns a
+    transient into a spike well above the input (it goes with temporal noise
+    shaping); the later variants avoid it."""
+    rate = ["-b:a", f"{kbps}k"]
+    return [rate, rate + ["-aac_tns", "0"], rate + ["-aac_coder", "fast"]]
 
 
 def _biquad_shelf(rate):
@@ -56,9 +67,20 @@ def loudness(x):
     z = (csum[starts + block] - csum[starts]) / block
     lk = -0.691 + 10 * np.log10(z + 1e-20)
     z = z[lk > -70]
+    if not len(z):
+        return -np.inf
     rel = -0.691 + 10 * np.log10(np.mean(z)) - 10
     z = z[-0.691 + 10 * np.log10(z + 1e-20) > rel]
     return -0.691 + 10 * np.log10(np.mean(z))
+
+
+def loudness_ungated(x):
+    """Loudness of a short stretch (momentary or short-term): K-weighted
+    mean power without gating, in LUFS."""
+    b1, a1 = _biquad_shelf(dsp.RATE)
+    b2, a2 = _biquad_highpass(dsp.RATE)
+    k = signal.lfilter(b2, a2, signal.lfilter(b1, a1, x, axis=0), axis=0)
+    return -0.691 + 10 * np.log10(np.mean(np.sum(k ** 2, axis=1)) + 1e-20)
 
 
 def true_peak_envelope(x):
@@ -91,9 +113,72 @@ def safety_tone(x, low_cut=30.0, high_cut=14000.0):
     return dsp.lowpass(x, high_cut, 2)
 
 
+def mono_bass(x, below=MONO_BELOW_HZ):
+    """Left and right identical below `below` Hz: the side signal loses its
+    low band (zero-phase, so nothing above it moves)."""
+    mid = (x[:, 0] + x[:, 1]) / 2
+    side = (x[:, 0] - x[:, 1]) / 2
+    sos = signal.butter(2, below, btype="lowpass", fs=dsp.RATE, output="sos")
+    side = side - signal.sosfiltfilt(sos, side)
+    return np.stack([mid + side, mid - side], axis=1)
+
+
+def mono_loss(x):
+    """How much quieter (LU) the track is when left and right are summed."""
+    mono = (x[:, 0] + x[:, 1]) / 2
+    return loudness(x) - loudness(np.stack([mono, mono], axis=1))
+
+
+def limit_width(x, max_loss=MAX_MONO_LOSS_LU):
+    """Narrow the side signal just enough that the mono fold loses at most
+    max_loss; a guard behind recipes that already keep their layers
+    correlated."""
+    for _ in range(4):
+        loss = mono_loss(x)
+        if loss <= max_loss:
+            break
+        mid = (x[:, 0] + x[:, 1]) / 2
+        side = (x[:, 0] - x[:, 1]) / 2
+        # loss = 10 log10(1 + S/M) in power: solve for the side gain
+        ratio = 10 ** (loss / 10) - 1
+        want = 10 ** ((max_loss - 0.1) / 10) - 1
+        side = side * np.sqrt(want / ratio)
+        x = np.stack([mid + side, mid - side], axis=1)
+    return x
+
+
+def short_term(x, window=3.0, hop=0.5):
+    """Short-term loudness (K-weighted, window seconds) every hop seconds."""
+    b1, a1 = _biquad_shelf(dsp.RATE)
+    b2, a2 = _biquad_highpass(dsp.RATE)
+    k = signal.lfilter(b2, a2, signal.lfilter(b1, a1, x, axis=0), axis=0)
+    power = np.sum(k ** 2, axis=1)
+    csum = np.concatenate([[0.0], np.cumsum(power)])
+    w, h = dsp.samples(window), dsp.samples(hop)
+    starts = np.arange(0, max(1, len(power) - w), h)
+    z = (csum[np.minimum(starts + w, len(power))] - csum[starts]) / w
+    return starts + w // 2, -0.691 + 10 * np.log10(z + 1e-20)
+
+
+def level(x, amount=0.5, limit_db=LEVELLER_DB, smooth=8.0):
+    """Slow leveller: gain that follows the short-term loudness' deviation
+    from the integrated level, scaled by -amount and smoothed over `smooth`
+    seconds, so sections differ in texture more than in level."""
+    centres, st = short_term(x)
+    target = loudness(x)
+    dev = np.clip(st - target, -12, 12)
+    gain = np.clip(-amount * dev, -limit_db, limit_db)
+    gain = ndimage.uniform_filter1d(gain, max(1, int(smooth / 0.5)), mode="nearest")
+    curve = np.interp(np.arange(len(x)), centres, gain)
+    return x * dsp.db(curve)[:, None]
+
+
 def prepare(x):
     """Loudness and peak handling; returns the mastered array and notes."""
     x = safety_tone(x)
+    x = mono_bass(x)
+    x = limit_width(x)
+    x = level(x)
     gain = TARGET_LUFS - loudness(x)
     x = x * dsp.db(gain)
     x, reduction = limit(x, LIMIT_DBTP)
@@ -123,28 +208,32 @@ def measure(path):
     return lufs, peak
 
 
-def master(x, out_path, tags, workdir):
+def master(x, out_path, tags, workdir, kbps=96):
     """Encode, measure, and correct gain and limiter ceiling until the file
     itself meets the loudness and true-peak targets. Now and then the AAC
     encoder adds a spike no limiter setting removes; then another
     encoder setting is tried."""
+    before = dsp.rms(x)
     x, reduction = prepare(x)
+    settings = encoders(kbps)
     wav_path = os.path.join(workdir, os.path.basename(out_path) + ".wav")
     gain, ceiling, rate = 0.0, LIMIT_DBTP, 0
     y = x
     for _ in range(8):
-        encode(y, wav_path, out_path, tags, ENCODERS[rate])
+        encode(y, wav_path, out_path, tags, settings[rate])
         lufs, peak = measure(out_path)
         if peak <= -1.3 and abs(lufs - TARGET_LUFS) <= 0.25:
             break
         if peak > -1.3:
             if LIMIT_DBTP - ceiling < 1.0:
                 ceiling -= min(1.0, peak + 1.3 + 0.2)
-            elif rate + 1 < len(ENCODERS):
+            elif rate + 1 < len(settings):
                 rate += 1
                 ceiling = LIMIT_DBTP
         gain += TARGET_LUFS - lufs
         y, more = limit(x * dsp.db(gain), ceiling)
         reduction = max(reduction, more)
     os.remove(wav_path)
-    return {"lufs": lufs, "peak": peak, "limited_db": reduction, "encoder": " ".join(ENCODERS[rate][1:])}
+    return {"lufs": lufs, "peak": peak, "limited_db": reduction,
+            "encoder": " ".join(settings[rate][1:]),
+            "gain_db": 20 * np.log10(dsp.rms(y) / (before + 1e-20))}

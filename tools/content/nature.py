@@ -1,6 +1,18 @@
 """Weather and water made from noise: rain, distant thunder, surf, lapping
 water, wind, warm noise beds and far-off insects. All stereo, all gentle at
-the top end (nothing much above 7 kHz) so hours of listening stay easy."""
+the top end (nothing much above 7 kHz, wind and rain shelved down above
+5 kHz) so hours of listening stay easy. Left and right are made from
+independent noise and then brought to a correlation of about 0.5, so a bed
+keeps its level folded to mono."""
+
+CORRELATION = 0.5
+SHELF_HZ, SHELF_DB = 5000.0, -6.0
+TOP_HZ = 6500.0
+
+
+def _top(x):
+    """Nothing much above 7 kHz."""
+    return dsp.lowpass(x, TOP_HZ, 4)
 
 import numpy as np
 
@@ -25,7 +37,8 @@ def rain(rng, n, density=1.0, muffle=None, drops=0.5, brightness=5000.0):
         out[:, c] = (bed + patter) * sway
     if drops > 0:
         out += near_drops(rng, n, rate=4.0 * drops)
-    out = dsp.lowpass(out, brightness * 1.3, 2)
+    out = dsp.narrow(out, CORRELATION)
+    out = _top(dsp.shelf(dsp.lowpass(out, brightness * 1.3, 2), SHELF_HZ, SHELF_DB))
     if muffle:
         out = dsp.lowpass(out, muffle, 2)
     return out
@@ -72,9 +85,11 @@ def thunder(rng, n, count=4, distance=1.0):
     return out
 
 
-def waves(rng, n, period=10.0, brightness=2200.0, foam=0.5, floor=0.15):
+def waves(rng, n, period=10.0, brightness=2200.0, foam=0.5, floor=0.15, swing=0.45):
     """Surf: each wave rises, breaks (brighter) and drains away; waves are
-    placed left or right a little so the shore feels wide."""
+    placed left or right a little so the shore feels wide. floor is the
+    level between waves, swing how much one wave's size differs from the
+    next: together they keep an even shore even."""
     hop = 1024
     frames = n // hop + 3
     ft = np.arange(frames) * hop / dsp.RATE
@@ -87,7 +102,7 @@ def waves(rng, n, period=10.0, brightness=2200.0, foam=0.5, floor=0.15):
         shape = np.where(x < rise, (1 - np.cos(np.pi * np.clip(x / rise, 0, 1))) / 2,
                          np.exp(-np.maximum(x - rise, 0) / (p * 0.35)))
         shape[x < 0] = 0
-        amp = rng.uniform(0.55, 1.0)
+        amp = rng.uniform(1.0 - swing, 1.0)
         side = rng.uniform(-0.6, 0.6)
         env[0] += shape * amp * np.sqrt((1 - side) / 2) * 1.41
         env[1] += shape * amp * np.sqrt((1 + side) / 2) * 1.41
@@ -104,7 +119,7 @@ def waves(rng, n, period=10.0, brightness=2200.0, foam=0.5, floor=0.15):
             spray = foam * level ** 3 * dsp.band_gain(f, 1200, brightness * 1.6, 2)
             return (floor + level) * body + spray * 0.3
         out[:, c] = dsp.shaped_noise(rng, n, gain, nperseg=2048)
-    return out
+    return _top(dsp.narrow(out, CORRELATION))
 
 
 def wind(rng, n, low=250.0, high=900.0, gustiness=0.6, rate=0.08, air=0.3):
@@ -124,17 +139,17 @@ def wind(rng, n, low=250.0, high=900.0, gustiness=0.6, rate=0.08, air=0.3):
             g = np.interp(tt, ft, gust)
             octs = np.log2(np.maximum(f, 20) / cen)
             res = np.exp(-0.5 * (octs / 0.75) ** 2)
-            floor = air * dsp.band_gain(f, 120, 3500, 1)
+            floor = air * dsp.band_gain(f, 120, 3500, 2)
             return g * (res + floor) * g
         out[:, c] = dsp.shaped_noise(rng, n, gain)
-    return out
+    return _top(dsp.shelf(dsp.narrow(out, CORRELATION), SHELF_HZ, SHELF_DB))
 
 
 def noise_bed(rng, n, slope=-6.0, low=35.0, high=2500.0, breathing=0.12):
     """Warm steady noise (brown at slope -6, pink at -3) that breathes very
     slightly so it never feels frozen."""
-    x = dsp.stereo_noise(rng, n, slope, 0.8)
-    x = dsp.lowpass(dsp.highpass(x, low, 2), high, 2)
+    x = dsp.stereo_noise(rng, n, slope, 0.55)
+    x = _top(dsp.lowpass(dsp.highpass(x, low, 2), high, 2))
     swell = 1 + breathing * dsp.smooth_random(rng, n, 0.05, -1, 1)
     return x * swell[:, None]
 
