@@ -29,8 +29,10 @@ namespace {
 constexpr double k_loud = 0.05;
 constexpr double k_quiet = 0.01;
 constexpr double k_gapTrackSeconds = 2.0;
-constexpr int k_transitions = 6;
-constexpr int k_steadySeconds = 30;
+// Lengths of the full run; --short (the CI's form) cuts them to a few seconds in all.
+int s_transitions = 6;
+int s_steadySeconds = 30;
+int s_soundStarts = 5;
 
 QTextStream out(stdout);
 
@@ -133,7 +135,7 @@ Usage measureOwnSteadyPlayback(const QString &file)
     player->play();
     runEventLoopFor(1000);
     const double before = selfCpuSeconds();
-    runEventLoopFor(k_steadySeconds * 1000);
+    runEventLoopFor(s_steadySeconds * 1000);
     return {selfCpuSeconds() - before, peakRssMb(QStringLiteral("/proc/self/status"))};
 }
 
@@ -146,7 +148,7 @@ Usage measureGstPlay(const QString &file)
         return {};
     runEventLoopFor(1000);
     const double before = childCpuSeconds(player.processId());
-    runEventLoopFor(k_steadySeconds * 1000);
+    runEventLoopFor(s_steadySeconds * 1000);
     Usage usage{childCpuSeconds(player.processId()) - before,
                 peakRssMb(QStringLiteral("/proc/%1/status").arg(player.processId()))};
     player.kill();
@@ -159,8 +161,9 @@ Usage measureGstPlay(const QString &file)
 Usage measureOwnInChild(const QString &file)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--steady"), file});
-    if (!child.waitForFinished((k_steadySeconds + 30) * 1000))
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--steady"), QString::number(s_steadySeconds), file});
+    if (!child.waitForFinished((s_steadySeconds + 30) * 1000))
         return {};
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (fields.size() != 2)
@@ -190,11 +193,17 @@ QList<double> gstPlayGaps(const QStringList &files)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--steady") {
+    if (argc == 4 && QByteArray(argv[1]) == "--steady") {
+        s_steadySeconds = QByteArray(argv[2]).toInt();
         GstAudioOutput::initializeBackend();
-        const Usage usage = measureOwnSteadyPlayback(QString::fromLocal8Bit(argv[2]));
+        const Usage usage = measureOwnSteadyPlayback(QString::fromLocal8Bit(argv[3]));
         out << usage.cpuSeconds << ' ' << usage.peakRssMb << '\n';
         return 0;
+    }
+    if (argc == 2 && QByteArray(argv[1]) == "--short") {
+        s_transitions = 3;
+        s_steadySeconds = 3;
+        s_soundStarts = 2;
     }
     QElapsedTimer clock;
     clock.start();
@@ -208,7 +217,7 @@ int main(int argc, char *argv[])
     const bool shipped = !steadyFile.isEmpty();
     if (!shipped) {
         steadyFile = scratch.filePath(QStringLiteral("steady.m4a"));
-        AudioFixtures::writeTone(steadyFile, k_steadySeconds + 10);
+        AudioFixtures::writeTone(steadyFile, s_steadySeconds + 10);
     }
 
     // Open times: the first open in the process, then warm ones.
@@ -228,7 +237,7 @@ int main(int argc, char *argv[])
     }
 
     // selectMood to the first sound, and the gaps between tracks.
-    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, k_transitions),
+    GstPlaybackRig rig(makeTestLibrary({Mood::focus, Mood::tempo}, s_transitions),
                        k_gapTrackSeconds);
     QList<double> toSound;
     QList<double> gaps;
@@ -236,7 +245,7 @@ int main(int argc, char *argv[])
         SinkRecorder recorder;
         recorder.start();
         AudioPlayerController &controller = *rig.controller;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < s_soundStarts; ++i) {
             const Mood mood = i % 2 ? Mood::tempo : Mood::focus;
             recorder.poll();
             const qint64 from = recorder.sampleCount();
@@ -260,14 +269,17 @@ int main(int argc, char *argv[])
             if (controller.playlistPositionText() != last)
                 ++ends, last = controller.playlistPositionText();
         });
-        waitUntil([&] { recorder.poll(); return ends > k_transitions + 1; },
-                  int((k_transitions + 2) * k_gapTrackSeconds * 1000) + 20000);
+        waitUntil([&] { recorder.poll(); return ends > s_transitions + 1; },
+                  int((s_transitions + 2) * k_gapTrackSeconds * 1000) + 20000);
         waitUntil([&] { recorder.poll(); return false; }, 600);
-        gaps = seamGaps(recorder, from, k_gapTrackSeconds, k_transitions);
+        gaps = seamGaps(recorder, from, k_gapTrackSeconds, s_transitions);
         controller.togglePlayback();
     }
     QStringList files;
-    for (const Track &track : makeTestLibrary({Mood::focus}, k_transitions)[Mood::focus])
+    // The library is held while its tracks are walked: a range over an element of a temporary
+    // map would outlive the map.
+    const auto referenceLibrary = makeTestLibrary({Mood::focus}, s_transitions);
+    for (const Track &track : referenceLibrary.at(Mood::focus))
         files.append(rig.pathFor(track));
     const QList<double> referenceGaps = gstPlayGaps(files);
 
@@ -279,7 +291,7 @@ int main(int argc, char *argv[])
     };
     auto ms = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral(" ms"); };
     out << "Steady/open file: " << (shipped ? "shipped " : "generated tone ") << steadyFile << '\n';
-    out << "Gap fixtures: " << k_transitions << " generated " << k_gapTrackSeconds
+    out << "Gap fixtures: " << s_transitions << " generated " << k_gapTrackSeconds
         << " s AAC tones (ffmpeg, edit list), " << gaps.size() << " transitions\n\n";
     row(QStringLiteral("measure"), QStringLiteral("Solvane"), QStringLiteral("goal / gst-play-1.0"));
     row(QStringLiteral("backend init (gst_init + plugins)"), ms(initMs), QString());
@@ -291,7 +303,7 @@ int main(int argc, char *argv[])
             .arg(ms(median(referenceGaps)), ms(maximum(referenceGaps))));
     row(QStringLiteral("open time cold (first in process)"), ms(coldOpen), QString());
     row(QStringLiteral("open time warm (median of 5)"), ms(median(warmOpens)), QString());
-    row(QStringLiteral("CPU seconds over %1 s playback").arg(k_steadySeconds),
+    row(QStringLiteral("CPU seconds over %1 s playback").arg(s_steadySeconds),
         QString::number(own.cpuSeconds, 'f', 2) + " s",
         QStringLiteral("gst-play %1 s, ratio %2 (goal <= 1.3)")
             .arg(reference.cpuSeconds, 0, 'f', 2)

@@ -29,7 +29,7 @@ bool save(QWidget *widget, const QString &path)
     QImage image(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
-    // Children only: the rounded corners stay transparent.
+    // Children only: the panel's rounded corners stay transparent.
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     // Eight bits per channel and no alpha where none is needed keeps the files small.
     const bool ok = image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG", 9);

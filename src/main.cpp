@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/single_instance.h"
 #include "app/solvane_app.h"
 #include "app/unix_signal_quit.h"
@@ -8,6 +9,26 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything that can block (the display, the bus): a signal during start-up is a
+    // normal end.
+    UnixSignalQuit::installHandlers();
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineOutcome commandLine = parseCommandLine(arguments);
+    if (commandLine.action == CommandLineOutcome::Action::exit) {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+    const QString noDisplay =
+        missingDisplayMessage(arguments, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("solvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Solvane"));

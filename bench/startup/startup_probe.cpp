@@ -1,8 +1,9 @@
-// Times the two start-up figures of the application on an X server (DISPLAY), with a tray
-// watcher of its own on the session bus:
+// Times the start-up of the application and of a bare Qt tray program on an X server
+// (DISPLAY), with a tray watcher of its own on the session bus:
 //   exec -> the tray item registered with the watcher;
-//   Activate on the item -> the panel window mapped (seen as a MapNotify on the root window).
-// One cold-ish run first (discarded), then the warm runs; prints median, min and max of each.
+//   Activate on the item -> the popup mapped (seen as a MapNotify on the root window), once
+//   right as the item registers (a click as the icon appears) and once 0.5 s later.
+// Prints median, min and max of each, and the ratio of the click as the icon appears.
 
 #include "status_notifier_watcher.h"
 
@@ -95,7 +96,10 @@ struct Sample
     double shownMs = 0;
 };
 
-bool runOnce(StatusNotifierWatcher &watcher, MapWatcher &maps, Sample *sample)
+// Starts binary, waits for its tray item, waits settleMs more, activates the item as a panel
+// does on a click and times the popup's mapping; then ends the program with SIGTERM.
+bool runOnce(StatusNotifierWatcher &watcher, MapWatcher &maps, const QString &binary,
+             int settleMs, Sample *sample)
 {
     watcher.forgetItem();
     maps.reset();
@@ -107,17 +111,18 @@ bool runOnce(StatusNotifierWatcher &watcher, MapWatcher &maps, Sample *sample)
 
     QElapsedTimer clock;
     clock.start();
-    app.start(QStringLiteral(SOLVANE_BINARY), {});
+    app.start(binary, {});
     if (!waitFor([&] { return !watcher.itemService().isEmpty(); })) {
-        std::fprintf(stderr, "the tray item did not register\n");
+        std::fprintf(stderr, "%s: the tray item did not register\n", qPrintable(binary));
         return false;
     }
     sample->registeredMs = clock.nsecsElapsed() / 1e6;
 
-    // Give the deferred start-up work its turn, as a user's first click would.
-    QElapsedTimer settle;
-    settle.start();
-    waitFor([&] { return settle.hasExpired(500); });
+    if (settleMs > 0) {
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&] { return settle.hasExpired(settleMs); });
+    }
 
     QDBusMessage activate = QDBusMessage::createMethodCall(
         watcher.itemService(), watcher.itemPath(), QStringLiteral("org.kde.StatusNotifierItem"),
@@ -126,7 +131,7 @@ bool runOnce(StatusNotifierWatcher &watcher, MapWatcher &maps, Sample *sample)
     clock.restart();
     QDBusConnection::sessionBus().asyncCall(activate);
     if (!waitFor([&] { return maps.mapped(); })) {
-        std::fprintf(stderr, "the panel did not appear\n");
+        std::fprintf(stderr, "%s: the popup did not appear\n", qPrintable(binary));
         return false;
     }
     sample->shownMs = clock.nsecsElapsed() / 1e6;
@@ -136,20 +141,32 @@ bool runOnce(StatusNotifierWatcher &watcher, MapWatcher &maps, Sample *sample)
     return app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
 }
 
-void report(const char *name, QList<double> values)
+double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%-32s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%lld runs)\n", name,
-                median, values.first(), values.last(), static_cast<long long>(n));
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+QString summary(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return QString::asprintf("median %6.1f ms (min %6.1f, max %6.1f)", median(values),
+                             values.first(), values.last());
+}
+
+struct Figures
+{
+    QList<double> registered;
+    QList<double> clickAtOnce;
+    QList<double> clickSettled;
+};
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 10;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
 
     StatusNotifierWatcher watcher;
     MapWatcher maps;
@@ -157,18 +174,41 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "needs a session bus with no tray watcher and an X server in DISPLAY\n");
         return 1;
     }
+    // SOLVANE_BENCH_BINARY measures another build of the application (an older one, say).
+    const QString programs[2] = {
+        qEnvironmentVariable("SOLVANE_BENCH_BINARY", QStringLiteral(SOLVANE_BINARY)),
+        QStringLiteral(BARE_TRAY_BINARY)};
+    Figures figures[2];
     Sample sample;
-    if (!runOnce(watcher, maps, &sample))
-        return 1;
-    QList<double> registered;
-    QList<double> shown;
-    for (int i = 0; i < runs; ++i) {
-        if (!runOnce(watcher, maps, &sample))
+    // One run of each first (discarded), so that both start from warm caches; then the two
+    // programs take turns, so that both see the same load on the machine.
+    for (const QString &program : programs) {
+        if (!runOnce(watcher, maps, program, 0, &sample))
             return 1;
-        registered << sample.registeredMs;
-        shown << sample.shownMs;
     }
-    report("exec -> tray item registered", registered);
-    report("activation -> panel mapped", shown);
+    for (int i = 0; i < runs; ++i) {
+        for (int p = 0; p < 2; ++p) {
+            if (!runOnce(watcher, maps, programs[p], 0, &sample))
+                return 1;
+            figures[p].registered << sample.registeredMs;
+            figures[p].clickAtOnce << sample.shownMs;
+            if (!runOnce(watcher, maps, programs[p], 500, &sample))
+                return 1;
+            figures[p].clickSettled << sample.shownMs;
+        }
+    }
+    std::printf("start-up, %d runs each, Solvane against a bare Qt tray program in the same run\n",
+                runs);
+    const auto row = [&](const char *name, QList<double> Figures::*values) {
+        std::printf("%-34s solvane   %s\n%-34s bare tray %s\n", name,
+                    qPrintable(summary(figures[0].*values)), "",
+                    qPrintable(summary(figures[1].*values)));
+    };
+    row("exec -> tray item registered", &Figures::registered);
+    row("click as the icon appears -> popup", &Figures::clickAtOnce);
+    row("click after 0.5 s -> popup", &Figures::clickSettled);
+    const double bare = median(figures[1].clickAtOnce);
+    std::printf("click as the icon appears: ratio %.2f (goal <= 1.5)\n",
+                bare > 0 ? median(figures[0].clickAtOnce) / bare : -1.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/desktop_color_scheme.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -45,9 +46,12 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection connection, const QString
     if (!connection.isConnected())
         return;
 
-    connection.connect(portalService, portalPath, settingsInterface,
-                       QStringLiteral("SettingChanged"), this,
-                       SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    m_listening = connection.connect(portalService, portalPath, settingsInterface,
+                                     QStringLiteral("SettingChanged"), this,
+                                     SLOT(onSettingChanged(QDBusMessage)));
+    if (!m_listening)
+        qWarning("Solvane: cannot follow the desktop's light/dark setting (%s)",
+                 qPrintable(connection.lastError().message()));
 
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath,
                                                        settingsInterface, QStringLiteral("Read"));
@@ -74,11 +78,14 @@ bool DesktopColorScheme::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void DesktopColorScheme::onSettingChanged(const QString &nameSpace, const QString &key,
-                                          const QDBusVariant &value)
+void DesktopColorScheme::onSettingChanged(const QDBusMessage &message)
 {
-    if (nameSpace == appearanceNamespace && key == colorSchemeKey)
-        applyPortalValue(value.variant());
+    // (namespace s, key s, value v)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 3 || arguments.at(0).toString() != appearanceNamespace
+        || arguments.at(1).toString() != colorSchemeKey)
+        return;
+    applyPortalValue(arguments.at(2));
 }
 
 void DesktopColorScheme::applyPortalValue(const QVariant &value)

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QDBusVariant;
+class QDBusMessage;
 
 // The desktop's light or dark preference. The XDG desktop portal's
 // org.freedesktop.appearance color-scheme decides when it states one (1 dark, 2 light); with no
@@ -27,6 +27,9 @@ public:
     static QString defaultPortalService();
 
     ColorScheme colorScheme() const { return m_colorScheme; }
+    // Whether the portal's SettingChanged signal is subscribed (a connection was there and
+    // QtDBus accepted the subscription).
+    bool isListening() const { return m_listening; }
 
 Q_SIGNALS:
     void colorSchemeChanged(ColorScheme scheme);
@@ -35,7 +38,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    // Takes the whole message: a slot naming QDBusVariant is refused by QtDBus (connect()
+    // returns false) in a process where nothing has registered that type yet.
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     void applyPortalValue(const QVariant &value);
@@ -43,4 +48,5 @@ private:
 
     std::optional<uint> m_portalPreference;
     ColorScheme m_colorScheme = ColorScheme::light;
+    bool m_listening = false;
 };

@@ -1,12 +1,18 @@
 #include "app/panel_window.h"
 
 #include "app/popup_position.h"
+#include "app/x11_selection_watcher.h"
+#include "panel/panel_view.h"
 
 #include <QCloseEvent>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -16,6 +22,27 @@ constexpr qint64 reopenGuardMs = 300;
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The pixels inside a rounded rectangle, row by row. A corner pixel is kept only when it lies
+// well inside the arc: the panel's anti-aliased edge pixels are part transparent, and without a
+// compositor those would show dark.
+QRegion roundedOutline(const QSize &size, int radius)
+{
+    radius = std::min({radius, size.width() / 2, size.height() / 2});
+    QRegion region(0, radius, size.width(), size.height() - 2 * radius);
+    const qreal reach = radius - 0.35;
+    for (int y = 0; y < radius; ++y) {
+        const qreal dy = radius - (y + 0.5);
+        const qreal dx = std::sqrt(std::max(0.0, reach * reach - dy * dy));
+        const int inset = int(std::ceil(radius - dx - 0.5));
+        const int width = size.width() - 2 * inset;
+        if (width <= 0)
+            continue;
+        region += QRect(inset, y, width, 1);
+        region += QRect(inset, size.height() - 1 - y, width, 1);
+    }
+    return region;
 }
 } // namespace
 
@@ -42,7 +69,22 @@ PanelWindow::PanelWindow(QWidget *panel, Style style, QWidget *parent)
     } else {
         // On X11 a popup grabs the pointer and keyboard, so a click anywhere else closes it.
         setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        m_compositor = new X11SelectionWatcher({QByteArrayLiteral("_NET_WM_CM_S%1")}, this);
+        connect(m_compositor, &X11SelectionWatcher::ownerChanged, this, &PanelWindow::updateShape);
     }
+    updateShape();
+}
+
+void PanelWindow::updateShape()
+{
+    // Where the owner of the compositing selection cannot be known (Wayland, no XFixes), the
+    // desktop is taken to compose: Wayland always does.
+    const bool composited = !m_compositor || !m_compositor->isActive() || m_compositor->isOwned(0);
+    if (m_style != Style::popup || composited) {
+        clearMask();
+        return;
+    }
+    setMask(roundedOutline(size(), int(PanelView::cornerRadius)));
 }
 
 void PanelWindow::showAt(const QRect &anchor)
@@ -97,6 +139,12 @@ void PanelWindow::hideEvent(QHideEvent *event)
 {
     m_sinceHidden.start();
     QWidget::hideEvent(event);
+}
+
+void PanelWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateShape();
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent *event)

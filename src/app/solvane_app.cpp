@@ -1,7 +1,11 @@
 #include "app/solvane_app.h"
 
+#include "app/application_accessibility.h"
 #include "app/desktop_color_scheme.h"
+#include "app/language_font.h"
 #include "app/panel_window.h"
+#include "app/tray_host_monitor.h"
+#include "app/tray_icon_image.h"
 #include "library/resource_locator.h"
 #include "localization/app_localization.h"
 #include "panel/panel_view.h"
@@ -11,27 +15,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QIcon>
+#include <QGuiApplication>
 #include <QMenu>
-#include <QPixmap>
 #include <QTimer>
-
-namespace {
-QIcon menuBarIcon()
-{
-    const QString path = ResourceLocator::main().pathForResource(
-        QStringLiteral("MenuBarIcon"), QStringLiteral("png"), QString());
-    // QIcon picks up MenuBarIcon@2x.png beside it for HiDPI panels.
-    QIcon icon(path);
-    if (icon.isNull()) {
-        // The tray refuses an item without an icon; a blank one keeps the item reachable.
-        QPixmap blank(22, 22);
-        blank.fill(Qt::transparent);
-        icon = QIcon(blank);
-    }
-    return icon;
-}
-} // namespace
 
 SolvaneApp::SolvaneApp(QObject *parent) : QObject(parent)
 {
@@ -47,30 +33,123 @@ SolvaneApp::~SolvaneApp()
 
 void SolvaneApp::start()
 {
+    installApplicationAccessibility();
     m_colorScheme = std::make_unique<DesktopColorScheme>();
     connect(m_colorScheme.get(), &DesktopColorScheme::colorSchemeChanged, this,
             &SolvaneApp::applyColorScheme);
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    m_trayGoneGrace.setSingleShot(true);
+    m_trayGoneGrace.setInterval(trayGoneGraceMs);
+    connect(&m_trayGoneGrace, &QTimer::timeout, this, [this] {
+        if (!trayPresent())
+            showWithoutTray();
+    });
+    m_trayHosts = std::make_unique<TrayHostMonitor>();
+    connect(m_trayHosts.get(), &TrayHostMonitor::changed, this, &SolvaneApp::followTrayHosts);
+    if (m_trayHosts->isSettled())
+        decideAtStart();
+    else
+        connect(m_trayHosts.get(), &TrayHostMonitor::settled, this, &SolvaneApp::decideAtStart);
+}
+
+void SolvaneApp::decideAtStart()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (!trayUsable()) {
+        // The audio backend loads on a thread of its own from now on; nothing here waits for it.
+        initializePlaybackBackend();
         // Without a tray the panel must still be reachable: it opens as an ordinary window.
-        buildPanel();
-        m_panelWindow->showAt({});
+        showWithoutTray();
         return;
     }
     buildTrayIcon();
-    m_trayIcon->show();
-    // Everything slow waits until the icon is on the bus: the audio backend, the catalogue and
-    // the panel, which is then ready before the first click.
-    QTimer::singleShot(0, this, [this] { buildPanel(); });
+    // The audio backend loads on a thread of its own from now on; nothing here waits for it.
+    // Started once the icon is up, as its loading of libraries would slow the icon's own.
+    initializePlaybackBackend();
+    usePanelStyle(true);
+    // The catalogue and the panel wait until the icon is on the bus, and are then ready before
+    // the first click.
+    QTimer::singleShot(0, this, [this] {
+        buildPanel();
+        if (m_showPanelOnStart)
+            showPanel();
+    });
+}
+
+bool SolvaneApp::trayUsable() const
+{
+    if (m_trayHosts->statusNotifierHost())
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    // Qt asks the StatusNotifier watcher synchronously before it falls back to XEmbed: one that
+    // holds its name without answering would hold the whole application, so not now.
+    return m_trayHosts->xembedTray() && !m_trayHosts->statusNotifierWatcherUnresponsive()
+        && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool SolvaneApp::trayPresent() const
+{
+    switch (m_trayKind) {
+    case TrayKind::statusNotifier:
+        return m_trayHosts->statusNotifierHost();
+    case TrayKind::xembed:
+        return m_trayHosts->xembedTray();
+    case TrayKind::none:
+        break;
+    }
+    return false;
+}
+
+void SolvaneApp::followTrayHosts()
+{
+    if (!m_started)
+        return;
+    if (!m_trayIcon) {
+        if (!trayUsable())
+            return;
+        buildTrayIcon();
+    }
+    if (trayPresent()) {
+        m_trayGoneGrace.stop();
+        // The icon is back in a tray: the window gives way to the popup (playback goes on).
+        usePanelStyle(true);
+        return;
+    }
+    // A panel that restarts comes back within moments; only a tray gone for longer brings the
+    // window back.
+    if (!m_trayGoneGrace.isActive()
+        && !(m_panelWindow && m_panelWindow->style() == PanelWindow::Style::window))
+        m_trayGoneGrace.start();
+}
+
+void SolvaneApp::showWithoutTray()
+{
+    buildPanel();
+    usePanelStyle(false);
+    m_panelWindow->showAt({});
+}
+
+void SolvaneApp::usePanelStyle(bool popup)
+{
+    if (!m_panelWindow)
+        return;
+    const auto style = popup ? PanelWindow::Style::popup : PanelWindow::Style::window;
+    if (m_panelWindow->style() == style)
+        return;
+    // The window kind is fixed when a window is made: a new host window takes the panel over
+    // (the panel, and what it shows, stay the same).
+    auto replacement = std::make_unique<PanelWindow>(m_panel, style);
+    if (style == PanelWindow::Style::window) {
+        buildMenu();
+        replacement->setContextMenu(m_menu.get());
+    }
+    m_panelWindow = std::move(replacement);
 }
 
 AudioPlayerController *SolvaneApp::audioPlayer()
 {
     if (!m_audioPlayer) {
-        if (!m_backendInitialized) {
-            m_backendInitialized = true;
-            initializePlaybackBackend();
-        }
         m_audioPlayer = makeSystemAudioPlayerController();
         connect(m_audioPlayer.get(), &AudioPlayerController::objectWillChange, this,
                 &SolvaneApp::updateToolTip, Qt::QueuedConnection);
@@ -83,6 +162,7 @@ AppLocalization *SolvaneApp::localization()
     if (!m_localization) {
         audioPlayer();
         m_localization = std::make_unique<AppLocalization>();
+        new LanguageFont(m_localization.get());
         // The signal comes before the new value is stored: relabel once it is.
         connect(m_localization.get(), &AppLocalization::objectWillChange, this,
                 &SolvaneApp::relabelMenu, Qt::QueuedConnection);
@@ -107,14 +187,40 @@ void SolvaneApp::buildMenu()
 void SolvaneApp::buildTrayIcon()
 {
     buildMenu();
-    m_trayIcon = new QSystemTrayIcon(menuBarIcon());
+    // Qt picks its StatusNotifier item when a host is there, else the XEmbed icon, once per run.
+    m_trayKind = m_trayHosts->statusNotifierHost() ? TrayKind::statusNotifier : TrayKind::xembed;
+    m_trayIcon = new QSystemTrayIcon(trayIconImage(ResourceLocator::main()));
     m_trayIcon->setToolTip(QStringLiteral("Solvane"));
     m_trayIcon->setContextMenu(m_menu.get());
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    togglePanel();
-            });
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &SolvaneApp::onTrayActivated);
+    updateToolTip();
+    m_trayIcon->show();
+}
+
+void SolvaneApp::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        togglePanel();
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        if (m_audioPlayer)
+            m_audioPlayer->togglePlayback();
+        break;
+    case QSystemTrayIcon::Context:
+        // An XEmbed icon has had its menu popped up by Qt already, and most StatusNotifier
+        // hosts draw the exported menu themselves; those that do not ask with ContextMenu.
+        if (m_trayKind == TrayKind::statusNotifier && m_menu && !m_menu->isVisible()) {
+            // On Wayland a menu with no parent window becomes a window of its own; a fixed size
+            // keeps tiling compositors from spreading it over the screen.
+            if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+                m_menu->setFixedSize(m_menu->sizeHint());
+            m_menu->popup(QCursor::pos());
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void SolvaneApp::buildPanel()
@@ -125,9 +231,10 @@ void SolvaneApp::buildPanel()
     AppLocalization *store = localization();
     m_panel = new PanelView(player, store);
     m_panel->setColorScheme(m_colorScheme->colorScheme());
-    const auto style = m_trayIcon ? PanelWindow::Style::popup : PanelWindow::Style::window;
-    m_panelWindow = std::make_unique<PanelWindow>(m_panel, style);
-    if (style == PanelWindow::Style::window) {
+    const bool popup = m_trayIcon && trayPresent();
+    m_panelWindow = std::make_unique<PanelWindow>(
+        m_panel, popup ? PanelWindow::Style::popup : PanelWindow::Style::window);
+    if (!popup) {
         // The ordinary window has no tray icon to carry the menu: it offers it on right click.
         buildMenu();
         m_panelWindow->setContextMenu(m_menu.get());
@@ -136,6 +243,11 @@ void SolvaneApp::buildPanel()
 
 void SolvaneApp::showPanel()
 {
+    // Until the desktop has said whether it has a tray, the panel's window kind is not known.
+    if (!m_started) {
+        m_showPanelOnStart = true;
+        return;
+    }
     buildPanel();
     m_panelWindow->showAt(panelAnchor());
 }

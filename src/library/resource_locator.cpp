@@ -48,8 +48,15 @@ QString ResourceLocator::pathForResource(const QString &name, const QString &ext
     QString relative = name;
     if (!extension.isEmpty())
         relative += QLatin1Char('.') + extension;
-    const QFileInfo info(QDir(m_root).filePath(subdirectory + QLatin1Char('/') + relative));
-    if (!info.isFile() || !info.isReadable())
+    // No subfolder means the root itself; joining an empty one with '/' would make the path
+    // absolute and look at the top of the file system.
+    const QDir root(m_root);
+    const QFileInfo info(subdirectory.isEmpty()
+                             ? root.filePath(relative)
+                             : root.filePath(subdirectory + QLatin1Char('/') + relative));
+    // A file that is there is found, readable or not: whoever reads it reports why it could
+    // not, which says more than "missing".
+    if (!info.isFile())
         return {};
     return info.absoluteFilePath();
 }

@@ -23,7 +23,7 @@ public:
     const QString &root() const { return m_root; }
 
     // The absolute path of root/subdirectory/name.extension if that is a readable regular
-    // file, else an empty string.
+    // file, else an empty string. An empty subdirectory names the root itself.
     QString pathForResource(const QString &name, const QString &extension,
                             const QString &subdirectory) const;
 

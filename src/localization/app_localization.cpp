@@ -135,7 +135,13 @@ QString AppLocalization::moodTitle(Mood mood) const
 
 void AppLocalization::handleLocaleChange()
 {
-    // Nothing is resolved here: views re-read the texts, and those resolve afresh.
+    // Nothing is resolved here: views re-read the texts, and those resolve afresh. The source
+    // takes the announced locale even while an explicit option is in force, for a later
+    // switch back to `system`.
     if (m_languageOption == AppLanguageOption::system)
         Q_EMIT objectWillChange();
+    if (!m_sources.systemLanguages || !m_sources.localeChanges)
+        return;
+    if (const auto announced = m_sources.localeChanges->announcedLocale())
+        m_sources.systemLanguages->followSystemLocale(*announced);
 }

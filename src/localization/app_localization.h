@@ -12,6 +12,7 @@
 // sources, so a change there reaches the next lookup. Everything runs on the main thread.
 
 #include "library/mood.h"
+#include "localization/accessible_texts.h"
 #include "localization/app_language.h"
 #include "localization/l10n_key.h"
 #include "localization/localization_sources.h"
@@ -46,6 +47,11 @@ public:
     QString text(L10nKey key) const;
     // Never fails: the language in force, else English, else the mode's English word.
     QString moodTitle(Mood mood) const;
+    // A name for assistive technology in the language in force.
+    QString accessibleText(AccessibleTextKey key) const
+    {
+        return ::accessibleText(effectiveLanguage(), key);
+    }
 
     // The first candidate with a known beginning decides; English when none does.
     static AppLanguage resolveLanguage(const QStringList &candidates);

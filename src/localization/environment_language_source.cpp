@@ -45,8 +45,25 @@ QStringList EnvironmentLanguageSource::preferredLocalizations() const
     return ::preferredLocalizations(preferredLanguages());
 }
 
+void EnvironmentLanguageSource::followSystemLocale(const QStringList &assignments)
+{
+    QString messages;
+    QString lang;
+    for (const QString &assignment : assignments) {
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        const QString value = assignment.section(QLatin1Char('='), 1);
+        if (name == u"LC_MESSAGES")
+            messages = value;
+        else if (name == u"LANG")
+            lang = value;
+    }
+    m_announced = strippedLocaleName(messages.isEmpty() ? lang : messages);
+}
+
 QString EnvironmentLanguageSource::currentLocaleIdentifier() const
 {
+    if (m_announced)
+        return *m_announced;
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = m_lookup(name);
         if (!value.isEmpty())

@@ -5,9 +5,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The system language as the process environment gives it, in gettext's order: the LANGUAGE
-// list, then the first set of LC_ALL, LC_MESSAGES and LANG.
+// list, then the first set of LC_ALL, LC_MESSAGES and LANG. The environment cannot change under
+// a running process; once the system has announced a new locale, its LC_MESSAGES (else its
+// LANG) takes the place of LC_ALL, LC_MESSAGES and LANG. LANGUAGE still comes first.
 class EnvironmentLanguageSource : public SystemLanguageProviding
 {
 public:
@@ -22,7 +25,10 @@ public:
     QStringList preferredLanguages() const override;
     QStringList preferredLocalizations() const override;
     QString currentLocaleIdentifier() const override;
+    void followSystemLocale(const QStringList &assignments) override;
 
 private:
     Lookup m_lookup;
+    // The announced locale's messages language (maybe empty: the system has none).
+    std::optional<QString> m_announced;
 };

@@ -9,8 +9,10 @@
 
 class QDBusMessage;
 
-// Watches org.freedesktop.locale1 for changes of its properties (the system locale). Silent
-// when the bus is not there or the service is neither running nor activatable.
+// Watches org.freedesktop.locale1 for changes of its Locale property (the system locale) and
+// keeps the announced value: from the signal when it carries it, else (only invalidated) read
+// back from the service before the callback runs. Silent when the bus is not there or the
+// service is neither running nor activatable.
 class Locale1ChangeNotifier : public QObject, public LocaleChangeNotifying
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     ~Locale1ChangeNotifier() override;
 
     void setCallback(std::function<void()> callback) override;
+    std::optional<QStringList> announcedLocale() const override { return m_announced; }
     // Whether the notifier listens at all (bus and service found).
     bool isWatching() const { return m_watching; }
 
@@ -28,7 +31,11 @@ private Q_SLOTS:
     void onPropertiesChanged(const QDBusMessage &message);
 
 private:
+    void readLocale();
+    void announce(const QStringList &locale);
+
     QDBusConnection m_connection;
+    std::optional<QStringList> m_announced;
     std::function<void()> m_callback;
     bool m_watching = false;
 };

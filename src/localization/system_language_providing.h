@@ -14,4 +14,8 @@ public:
     virtual QStringList preferredLocalizations() const = 0;
     // The identifier of the current locale ("zh_HK"), empty when there is none.
     virtual QString currentLocaleIdentifier() const = 0;
+    // The system announced a new locale ("NAME=value" assignments). A source that reads a
+    // fixed place (the process environment) takes it in place of what it read there; the
+    // default ignores it.
+    virtual void followSystemLocale(const QStringList &assignments) { Q_UNUSED(assignments); }
 };

@@ -43,7 +43,9 @@ void FooterCard::resizeEvent(QResizeEvent *)
 
 void FooterCard::placeQuitButton()
 {
-    m_quit->move(width() - inset - m_quit->width(), inset + dividerHeight + spacing);
+    // The label, not the ring's margin around it, sits at the inset.
+    m_quit->move(width() - inset - m_quit->width() + QuitButton::padding,
+                 inset + dividerHeight + spacing - QuitButton::padding);
 }
 
 void FooterCard::paintEvent(QPaintEvent *)

@@ -38,6 +38,21 @@ QRectF ModeButton::discRect() const
     return QRectF(m_cell.center().x() - d / 2, m_cell.center().y() - d / 2, d, d);
 }
 
+QRectF ModeButton::focusRingRect() const
+{
+    return PanelPainting::focusRingInside(QRectF(rect()));
+}
+
+qreal ModeButton::titleWidth() const
+{
+    // The ring's inner edge on each side, and the gap before the text.
+    const QRectF ring = focusRingRect();
+    const qreal clearance = PanelPainting::focusRingWidth + PanelPainting::focusRingGap;
+    const qreal inset = std::max(ring.left() + clearance - discRect().left(),
+                                 discRect().right() - (ring.right() - clearance));
+    return std::min(discRect().width() - 6, discRect().width() - 2 * inset);
+}
+
 QString ModeButton::symbolName(Mood mood)
 {
     switch (mood) {
@@ -79,10 +94,10 @@ void ModeButton::paintEvent(QPaintEvent *)
                                   currentSymbolName(), ink, symbolSide);
 
     // A title wider than the disc is cut with an ellipsis rather than spilling over.
-    const qreal titleWidth = disc.width() - 6;
+    const qreal availableWidth = titleWidth();
     QString title = m_localization->moodTitle(m_mood);
-    if (metrics.horizontalAdvance(title) > titleWidth)
-        title = metrics.elidedText(title, Qt::ElideRight, titleWidth);
+    if (metrics.horizontalAdvance(title) > availableWidth)
+        title = metrics.elidedText(title, Qt::ElideRight, availableWidth);
     painter.setFont(titleFont);
     painter.setPen(ink);
     painter.drawText(QRectF(disc.left(), top + symbolSide + symbolTitleGap, disc.width(),
@@ -90,6 +105,5 @@ void ModeButton::paintEvent(QPaintEvent *)
                      Qt::AlignHCenter | Qt::AlignTop, title);
 
     if (showsFocusRing())
-        PanelPainting::paintFocusRing(&painter, disc.adjusted(-3, -3, 3, 3), disc.width() / 2 + 3,
-                                      colors.secondaryText);
+        PanelPainting::paintFocusRing(&painter, focusRingRect(), 14, colors.secondaryText);
 }

@@ -26,6 +26,11 @@ public:
     void setCellRect(const QRectF &cell);
     QRectF cellRect() const { return m_cell; }
     QRectF discRect() const;
+    // The keyboard focus ring goes round the whole cell (the click target), inside this widget;
+    // its sides cross the disc's edge, well clear of the title.
+    QRectF focusRingRect() const;
+    // The widest the title may be: it keeps a pixel clear of the focus ring.
+    qreal titleWidth() const;
 
     static QString symbolName(Mood mood);
     // What the disc shows now: the mode's own symbol, or "play.fill" while selected and not

@@ -30,17 +30,28 @@ public:
 
     // Height for the content width the panel gives it.
     static int cardHeight();
+    QRectF headingRect() const;
     QRectF progressBarRect() const;
     QRectF titleRect() const;
+    QRectF positionRect() const;
     // The title as drawn: the track's title, or the "select a mode" text, cut to one line.
     QString displayedTitle() const;
 
+    // What the card paints, for assistive technology: the heading, the whole title on one line
+    // (not cut), the playlist position and the progress (0 to 1, 0 with nothing playing).
+    QString headingText() const;
+    QString titleText() const;
+    QString positionText() const;
+    double progress() const;
+
+    const AppLocalization *localization() const { return m_localization; }
     TransportButton *previousButton() const { return m_previous; }
     TransportButton *playPauseButton() const { return m_playPause; }
     TransportButton *nextButton() const { return m_next; }
 
     QSize sizeHint() const override { return QSize(306, cardHeight()); }
-    // Repaints the bar alone, for a change of the progress only.
+    // Repaints the bar alone, for a change of the progress only; nothing when its fill would
+    // come out as it is on screen now (paused, or a change too small to show).
     void updateProgressBar();
     // Places the transport buttons; see ModeSelectorRow::layoutButtons().
     void layoutButtons();
@@ -66,4 +77,7 @@ private:
     mutable QString m_elisionSource;
     mutable qreal m_elisionWidth = -1;
     mutable QString m_elided;
+    // The fill width the bar was last painted with; negative when unknown (before the first
+    // paint, or after a paint that covered only part of the bar).
+    double m_paintedFill = -1;
 };

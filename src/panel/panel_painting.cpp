@@ -107,13 +107,21 @@ void drawTabularText(QPainter *painter, const QRectF &rect, const QFontMetricsF 
     }
 }
 
+QRectF focusRingInside(const QRectF &widgetRect)
+{
+    return widgetRect.adjusted(1, 1, -1, -1);
+}
+
 void paintFocusRing(QPainter *painter, const QRectF &rect, qreal radius, const QColor &color)
 {
+    // The pen is centred on the path: half its width in from the rectangle's edge.
+    const qreal half = focusRingWidth / 2;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(color, 2));
+    painter->setPen(QPen(color, focusRingWidth));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter->drawRoundedRect(rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half),
+                             std::max<qreal>(0, radius - half));
     painter->restore();
 }
 

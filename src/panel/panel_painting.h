@@ -35,7 +35,14 @@ qreal tabularTextWidth(const QFontMetricsF &metrics, const QString &text);
 void drawTabularText(QPainter *painter, const QRectF &rect, const QFontMetricsF &metrics,
                      const QString &text);
 
-// A keyboard focus ring around rect.
+// Keyboard focus rings are stroked focusRingWidth wide, wholly inside the rectangle they are
+// given. focusRingInside() is the rectangle for a ring that keeps one pixel of its widget free,
+// so that nothing of it is cut off at the widget's edge. Texts keep focusRingGap clear of the
+// ring's inner edge. (1.5 + 0.5 leave a mode disc's title its full width: the disc is as wide
+// as its widget, and the title keeps 3 pixels from the disc's edge.)
+constexpr qreal focusRingWidth = 1.5;
+constexpr qreal focusRingGap = 0.5;
+QRectF focusRingInside(const QRectF &widgetRect);
 void paintFocusRing(QPainter *painter, const QRectF &rect, qreal radius, const QColor &color);
 
 } // namespace PanelPainting

@@ -9,7 +9,8 @@
 // and keeps no state of its own: every paint reads the controller and the localisation store.
 // Their objectWillChange() fires before the new value is stored and several times per change, so
 // it only schedules one look after the change, once control is back in the event loop. When all
-// that changed is the progress (the twice-a-second tick), only the bar is repainted. Calls go
+// that changed is the progress (the twice-a-second tick), only the bar is repainted, and only
+// when its fill changed. PanelAccessibility shows screen readers what the card paints. Calls go
 // down to playback and localization only; nothing there knows the panel.
 
 #include "appearance/color_scheme.h"

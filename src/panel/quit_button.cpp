@@ -34,8 +34,18 @@ void QuitButton::refreshText()
 QSize QuitButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))),
-                 int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * padding,
+                 int(std::ceil(metrics.height())) + 2 * padding);
+}
+
+QRectF QuitButton::labelRect() const
+{
+    return QRectF(rect()).adjusted(padding, padding, -padding, -padding);
+}
+
+QRectF QuitButton::focusRingRect() const
+{
+    return PanelPainting::focusRingInside(QRectF(rect()));
 }
 
 void QuitButton::paintEvent(QPaintEvent *)
@@ -45,8 +55,7 @@ void QuitButton::paintEvent(QPaintEvent *)
     painter.setOpacity(pressedOpacity());
     painter.setFont(labelFont());
     painter.setPen(colors.secondaryText);
-    painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    painter.drawText(labelRect(), Qt::AlignCenter, text());
     if (showsFocusRing())
-        PanelPainting::paintFocusRing(&painter, QRectF(rect()).adjusted(-1, -1, 1, 1), 4,
-                                      colors.secondaryText);
+        PanelPainting::paintFocusRing(&painter, focusRingRect(), 5, colors.secondaryText);
 }

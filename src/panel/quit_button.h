@@ -15,8 +15,14 @@ public:
     // Resizes to the label of the language in force and names itself after it.
     void refreshText();
 
+    // Room around the label for the focus ring, which must not touch the letters.
+    static constexpr int padding = 4;
+
     static QFont labelFont();
     QSize sizeHint() const override;
+    // Where the label is drawn; the rest of the widget is the ring's margin.
+    QRectF labelRect() const;
+    QRectF focusRingRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

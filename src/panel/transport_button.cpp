@@ -1,5 +1,6 @@
 #include "panel/transport_button.h"
 
+#include "localization/app_localization.h"
 #include "panel/panel_colors.h"
 #include "panel/panel_painting.h"
 #include "panel/symbol_cache.h"
@@ -15,8 +16,8 @@ constexpr qreal symbolSide = 15;
 } // namespace
 
 TransportButton::TransportButton(Role role, const AudioPlayerController *audioPlayer,
-                                 QWidget *parent)
-    : PanelButton(parent), m_role(role), m_audioPlayer(audioPlayer)
+                                 const AppLocalization *localization, QWidget *parent)
+    : PanelButton(parent), m_role(role), m_audioPlayer(audioPlayer), m_localization(localization)
 {
     setFixedSize(side, side);
     setAccessibleName(currentAccessibleName());
@@ -36,12 +37,18 @@ QString TransportButton::currentSymbolName() const
 QString TransportButton::currentAccessibleName() const
 {
     switch (m_role) {
-    case Role::previous: return QStringLiteral("Previous");
-    case Role::next: return QStringLiteral("Next");
+    case Role::previous: return m_localization->accessibleText(AccessibleTextKey::previousTrack);
+    case Role::next: return m_localization->accessibleText(AccessibleTextKey::nextTrack);
     case Role::playPause:
-        return m_audioPlayer->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play");
+        return m_localization->accessibleText(m_audioPlayer->isPlaying() ? AccessibleTextKey::pause
+                                                                         : AccessibleTextKey::play);
     }
     return {};
+}
+
+QRectF TransportButton::focusRingRect() const
+{
+    return PanelPainting::focusRingInside(QRectF(0, 0, side, side));
 }
 
 void TransportButton::paintEvent(QPaintEvent *)
@@ -54,5 +61,6 @@ void TransportButton::paintEvent(QPaintEvent *)
     SymbolCache::instance().paint(&painter, disc, currentSymbolName(), colors.foreground,
                                   symbolSide);
     if (showsFocusRing())
-        PanelPainting::paintFocusRing(&painter, disc, side / 2.0, colors.secondaryText);
+        PanelPainting::paintFocusRing(&painter, focusRingRect(), focusRingRect().width() / 2,
+                                      colors.secondaryText);
 }

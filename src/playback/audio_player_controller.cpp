@@ -2,6 +2,7 @@
 
 #include "library/cover_images.h"
 #include "playback/console_line.h"
+#include "playback/playback_log.h"
 #include "playback/playback_time.h"
 
 #include <QPointer>
@@ -20,6 +21,8 @@ AudioPlayerController::AudioPlayerController(std::unique_ptr<AudioLibraryProvidi
     : QObject(parent), m_libraryProvider(std::move(libraryProvider)),
       m_services(std::move(services))
 {
+    if (m_services.audioOutput)
+        m_services.audioOutput->setVolume(float(m_volume));
     refreshProgress();
 }
 
@@ -28,6 +31,8 @@ AudioPlayerController::~AudioPlayerController() = default;
 void AudioPlayerController::setVolume(double volume)
 {
     assign(m_volume, volume);
+    if (m_services.audioOutput)
+        m_services.audioOutput->setVolume(float(m_volume));
     if (m_player)
         m_player->setVolume(float(m_volume));
 }
@@ -42,6 +47,8 @@ void AudioPlayerController::selectMood(Mood mood)
     m_currentIndex = 0;
     assign(m_statusDetail,
            QStringLiteral("Connecting %1 atmosphere").arg(displayName(mood).toLower()));
+    // The file queued after the old mode's track belongs to the old list.
+    withdrawUpcomingTrack();
     playCurrentTrack();
 }
 
@@ -54,6 +61,16 @@ void AudioPlayerController::playCurrentTrack()
     assign(m_currentVisualIndex, m_currentIndex);
     assign(m_playlistPositionText,
            QStringLiteral("%1 / %2").arg(m_currentIndex + 1).arg(m_playlist.size()));
+    if (m_services.audioOutput && !m_services.audioOutput->isReady()) {
+        // Clicked while the backend still loads: whatever track is current then starts when
+        // it is ready, and the interface goes on meanwhile.
+        QPointer<AudioPlayerController> self(this);
+        m_services.audioOutput->callWhenReady([self] {
+            if (self)
+                self->playCurrentTrack();
+        });
+        return;
+    }
 
     QString error;
     switch (openAndStart(track, &error)) {
@@ -92,20 +109,32 @@ AudioPlayerController::StartOutcome AudioPlayerController::openAndStart(const Tr
     }
 
     AudioOpenResult result = m_services.audioOutput->openPlayer(path);
+    // A start attempt, failed or not, begins a new generation: an end of track still queued
+    // from before it is stale either way.
+    ++m_playerGeneration;
     if (auto *failure = std::get_if<AudioOpenError>(&result)) {
         *error = failure->description;
         return StartOutcome::openFailure;
     }
     std::unique_ptr<AudioPlayer> player = std::move(std::get<std::unique_ptr<AudioPlayer>>(result));
-    const quint64 generation = ++m_playerGeneration;
-    connect(player.get(), &AudioPlayer::finishedPlaying, this,
-            [this, generation](bool) { postTrackEnd(generation); });
+    AudioPlayer *raw = player.get();
+    connect(raw, &AudioPlayer::finishedPlaying, this, [this, raw](bool) {
+        // Only the player we hold speaks for what is playing.
+        if (m_player.get() == raw)
+            postTrackEnd(m_playerGeneration);
+    });
+    connect(raw, &AudioPlayer::outputLost, this, [this, raw](const QString &reason) {
+        if (m_player.get() == raw)
+            handleOutputLost(reason);
+    });
     player->setVolume(float(m_volume));
     player->prepareToPlay();
-    player->play();
-    // Replacing the old player releases it, which ends its sound.
+    // Replacing the old player releases it, which ends its sound; that happens before the
+    // new one starts, so that the old one can fade out first.
     std::unique_ptr<AudioPlayer> previous = std::exchange(m_player, std::move(player));
     previous.reset();
+    m_player->play();
+    m_outputLostReported = false;
     return StartOutcome::started;
 }
 
@@ -114,9 +143,29 @@ void AudioPlayerController::reportFailedStart(const QString &status, const QStri
     // The earlier player is kept, but it must not go on sounding while we say nothing plays.
     if (m_player && m_player->isPlaying())
         m_player->pause();
+    // Resuming the earlier track must not run on into the file queued after it.
+    withdrawUpcomingTrack();
     assign(m_isPlaying, false);
     assign(m_statusDetail, status);
     printConsoleLine(consoleLine);
+}
+
+void AudioPlayerController::withdrawUpcomingTrack()
+{
+    if (m_services.audioOutput)
+        m_services.audioOutput->setUpcomingFile(QString());
+}
+
+void AudioPlayerController::handleOutputLost(const QString &reason)
+{
+    // What is shown must be true: nothing sounds, so it reads as paused. Play or toggle opens
+    // the track again where it stopped, once an output answers.
+    if (!m_outputLostReported)
+        qCWarning(lcPlayback).noquote() << "Audio output lost, paused:" << reason;
+    m_outputLostReported = true;
+    assign(m_isPlaying, false);
+    assign(m_statusDetail, QStringLiteral("Paused"));
+    updateNowPlayingInfo();
 }
 
 void AudioPlayerController::announceUpcomingTrack()
@@ -136,9 +185,21 @@ void AudioPlayerController::togglePlayback()
     if (!m_player)
         return;
     if (!m_player->isPlaying()) {
+        const bool reopening = m_player->hasLostOutput();
         m_player->play();
+        if (m_player->hasLostOutput()) {
+            // Still no output to play on: it stays paused, and says so.
+            qCWarning(lcPlayback) << "No audio output yet; still paused";
+            assign(m_isPlaying, false);
+            assign(m_statusDetail, QStringLiteral("Paused"));
+            updateNowPlayingInfo();
+            return;
+        }
         assign(m_isPlaying, true);
         assign(m_statusDetail, QStringLiteral("Playing"));
+        // A track opened again is a new pipeline, which knows nothing yet of what follows.
+        if (reopening)
+            announceUpcomingTrack();
     } else {
         m_player->pause();
         assign(m_isPlaying, false);
@@ -190,7 +251,8 @@ void AudioPlayerController::advanceAfterTrackEnd()
 void AudioPlayerController::startProgressTimer()
 {
     m_progressTimer.reset();
-    auto timer = std::make_unique<QTimer>();
+    // A child of the controller, so it dies with it and is found among its children.
+    auto timer = std::make_unique<QTimer>(this);
     timer->setInterval(k_progressIntervalMs);
     connect(timer.get(), &QTimer::timeout, this, &AudioPlayerController::refreshProgress,
             Qt::QueuedConnection);

@@ -94,6 +94,8 @@ private:
     StartOutcome openAndStart(const Track &track, QString *error);
     void reportFailedStart(const QString &status, const QString &consoleLine);
     void announceUpcomingTrack();
+    void withdrawUpcomingTrack();
+    void handleOutputLost(const QString &reason);
     void postTrackEnd(quint64 generation);
     void advanceAfterTrackEnd();
     void printConsoleLine(const QString &message);
@@ -122,4 +124,6 @@ private:
     qint64 m_currentIndex = 0;
     std::unique_ptr<QTimer> m_progressTimer;
     bool m_playbackInfrastructureReady = false;
+    // The loss of the output is said once, until a track starts again.
+    bool m_outputLostReported = false;
 };

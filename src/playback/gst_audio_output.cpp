@@ -3,7 +3,15 @@
 #include "playback/gst_audio_player.h"
 #include "playback/gst_pipeline.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gst/gst.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 GstAudioOutput::GstAudioOutput()
 {
@@ -26,7 +34,7 @@ void GstAudioOutput::initializeBackend()
     static const char *const plugins[] = {"coreelements", "playback", "typefindfunctions",
                                           "isomp4", "audioparsers", "faad",
                                           "audioconvert", "audioresample", "volume",
-                                          "autodetect", "pulseaudio"};
+                                          "pulseaudio"};
     for (const char *name : plugins) {
         if (GstPlugin *plugin = gst_plugin_load_by_name(name))
             gst_object_unref(plugin);
@@ -42,21 +50,57 @@ void GstAudioOutput::initializeBackend()
 
 AudioOpenResult GstAudioOutput::openPlayer(const QString &filePath)
 {
-    if (auto running = m_newestPipeline.lock();
-        running && running->hasUnclaimedTrack() && running->currentFile() == filePath) {
+    // The track that the running pipeline went on to by itself is taken over, unless that
+    // pipeline's output has failed: a new one then looks for a working output again.
+    if (auto running = m_newestPipeline->lock(); running && running->hasUnclaimedTrack()
+        && !running->hasLostOutput() && running->currentFile() == filePath) {
         running->claimTrack();
-        return std::make_unique<GstAudioPlayer>(running);
+        return std::make_unique<GstAudioPlayer>(running, reopener());
     }
+    // GStreamer's file source says only that it could not open the resource; the system's
+    // reason (no permission, an I/O error) is what the user can act on.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int reason = errno;
+        return AudioOpenError{QStringLiteral("Cannot read %1: %2")
+                                  .arg(QFileInfo(filePath).fileName(),
+                                       QString::fromLocal8Bit(std::strerror(reason)))};
+    }
+    ::close(fd);
     QString error;
-    std::shared_ptr<GstPlaybackPipeline> pipeline = GstPlaybackPipeline::open(filePath, &error);
+    std::shared_ptr<GstPlaybackPipeline> pipeline =
+        GstPlaybackPipeline::open(filePath, &error, *m_gain);
     if (!pipeline)
         return AudioOpenError{error};
-    m_newestPipeline = pipeline;
-    return std::make_unique<GstAudioPlayer>(pipeline);
+    *m_newestPipeline = pipeline;
+    return std::make_unique<GstAudioPlayer>(pipeline, reopener());
+}
+
+GstAudioPlayer::Reopen GstAudioOutput::reopener() const
+{
+    // Shared, not captured by reference: a player may outlive this output.
+    return [newest = m_newestPipeline, gain = m_gain](const QString &filePath) {
+        QString error;
+        std::shared_ptr<GstPlaybackPipeline> pipeline =
+            GstPlaybackPipeline::open(filePath, &error, *gain);
+        if (pipeline)
+            *newest = pipeline;
+        return pipeline;
+    };
+}
+
+void GstAudioOutput::setVolume(float volume)
+{
+    *m_gain = volume;
 }
 
 void GstAudioOutput::setUpcomingFile(const QString &filePath)
 {
-    if (auto pipeline = m_newestPipeline.lock())
+    if (auto pipeline = m_newestPipeline->lock()) {
         pipeline->setUpcomingFile(filePath);
+        // Nothing is to follow: a track that the pipeline went on to by itself and that no
+        // player has taken over must not sound on with nobody to pause it.
+        if (filePath.isEmpty() && pipeline->hasUnclaimedTrack())
+            pipeline->pause();
+    }
 }

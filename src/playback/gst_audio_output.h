@@ -1,13 +1,14 @@
 #pragma once
 
 #include "playback/audio_player.h"
+#include "playback/gst_audio_player.h"
 
 #include <memory>
 
 class GstPlaybackPipeline;
 
-// The controller's audio output on GStreamer: one playbin per opened file, played through
-// autoaudiosink. The upcoming file is handed to the newest pipeline, which runs into it
+// The controller's audio output on GStreamer: one playbin per opened file, played through the
+// first audio output that answers (PulseAudio, PipeWire, ALSA). The upcoming file is handed to the newest pipeline, which runs into it
 // without a gap; opening that file afterwards adopts the pipeline already sounding instead
 // of building a new one.
 class GstAudioOutput : public AudioOutputting
@@ -21,7 +22,13 @@ public:
 
     AudioOpenResult openPlayer(const QString &filePath) override;
     void setUpcomingFile(const QString &filePath) override;
+    void setVolume(float volume) override;
 
 private:
-    std::weak_ptr<GstPlaybackPipeline> m_newestPipeline;
+    GstAudioPlayer::Reopen reopener() const;
+
+    // Shared with the players' reopen function, which may outlive this output.
+    std::shared_ptr<double> m_gain = std::make_shared<double>(1.0);
+    std::shared_ptr<std::weak_ptr<GstPlaybackPipeline>> m_newestPipeline =
+        std::make_shared<std::weak_ptr<GstPlaybackPipeline>>();
 };

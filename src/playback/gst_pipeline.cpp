@@ -1,21 +1,54 @@
 #include "playback/gst_pipeline.h"
 
-#include "playback/gst_seam_closer.h"
+#include "playback/gst_gapless_trimmer.h"
+#include "playback/playback_log.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 
 #include <cstring>
 #include <utility>
 
+std::atomic<int> GstPlaybackPipeline::s_livePipelines{0};
+std::atomic<int> GstPlaybackPipeline::s_liveElements{0};
+QDeadlineTimer GstPlaybackPipeline::s_fadingUntil;
+
 namespace {
-// playbin's GstPlayFlags: audio only, with GStreamer's own volume element so that volume
-// changes are exact and immediate on any sink.
+// How long a pause, a resume or a switch takes the level to go from full to nothing or back:
+// long enough that the cut is not heard as a click, short enough to feel immediate.
+constexpr GstClockTime k_rampTime = 30 * GST_MSECOND;
+// How long a fade waits at most for its end to be heard before it finishes anyway.
+constexpr int k_fadeBoundMs = 300;
+// playbin's GstPlayFlags: audio only. The gain is our own volume element inside the audio
+// sink bin; playbin's volume is never set, so that it never reaches the audio server's stream
+// volume, which belongs to the user and the desktop's mixer.
 constexpr guint k_playFlagAudio = 0x2;
-constexpr guint k_playFlagSoftVolume = 0x10;
 // decodebin's GstAutoplugSelectResult, which GStreamer does not install as a public header.
 constexpr gint k_autoplugTry = 0;
 constexpr gint k_autoplugSkip = 2;
+
+// Whether a sink of this kind can reach its server or device now: opening it (NULL to READY)
+// connects, and fails at once when nothing answers.
+GstElement *workingSink(const char *factory, QString *why)
+{
+    GstElement *sink = gst_element_factory_make(factory, nullptr);
+    if (!sink)
+        return nullptr;
+    gst_object_ref_sink(sink);
+    const bool opens = gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+    gst_element_set_state(sink, GST_STATE_NULL);
+    if (!opens) {
+        why->append(QStringLiteral("%1%2 did not open").arg(why->isEmpty() ? "" : ", ", factory));
+        gst_object_unref(sink);
+        return nullptr;
+    }
+    return sink;
+}
 
 QString uriForFile(const QString &filePath)
 {
@@ -39,6 +72,25 @@ bool isMissingDecoder(GstMessage *message)
     return missing;
 }
 
+// One line: GStreamer's message, then the first line of its debug detail, which names the
+// element and the reason.
+QString oneLine(GstMessage *message)
+{
+    GError *error = nullptr;
+    gchar *debug = nullptr;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING)
+        gst_message_parse_warning(message, &error, &debug);
+    else
+        gst_message_parse_error(message, &error, &debug);
+    QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("Unknown problem");
+    const QString detail = QString::fromUtf8(debug).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (!detail.isEmpty())
+        text += QStringLiteral(" (") + detail + QLatin1Char(')');
+    g_clear_error(&error);
+    g_free(debug);
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 QString errorText(GstMessage *message)
 {
     GError *error = nullptr;
@@ -49,29 +101,73 @@ QString errorText(GstMessage *message)
 }
 } // namespace
 
+GstElement *GstPlaybackPipeline::makeAudioSink(QString *error, GstElement **volume)
+{
+    // PulseAudio's sink first (PipeWire's PulseAudio service answers it too), then PipeWire's
+    // own, then ALSA. autoaudiosink would also try sinks that open and reach nothing.
+    QString why;
+    GstElement *sink = nullptr;
+    for (const char *factory : {"pulsesink", "pipewiresink", "alsasink"}) {
+        if ((sink = workingSink(factory, &why)))
+            break;
+    }
+    if (!sink) {
+        *error = QStringLiteral("No working audio output (%1)")
+                     .arg(why.isEmpty() ? QStringLiteral("no audio sink installed") : why);
+        return nullptr;
+    }
+    // The sink keeps its own buffering (200 ms, written in 10 ms pieces). Measured against
+    // PulseAudio here, a shorter buffer (80-100 ms, which would bring a pause's ramp to the
+    // ear in ~100 ms instead of ~150 ms) cost 1.2-1.7 times the context switches and CPU, and
+    // longer pieces (50 ms) saved nothing: the server, not the piece size, sets how often the
+    // stream is asked for data. bench/playback_buffering measures it beside gst-play-1.0.
+    GstElement *bin = gst_bin_new("solvane-audio-out");
+    GstElement *gain = gst_element_factory_make("volume", "solvane-gain");
+    if (!gain) {
+        gst_object_unref(sink);
+        gst_object_unref(gst_object_ref_sink(bin));
+        *error = QStringLiteral("GStreamer's volume element is not installed");
+        return nullptr;
+    }
+    // The bin takes over the floating gain and our reference to the sink.
+    gst_bin_add_many(GST_BIN(bin), gain, sink, nullptr);
+    gst_object_unref(sink);
+    gst_element_link(gain, sink);
+    GstPad *target = gst_element_get_static_pad(gain, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+    gst_object_unref(target);
+    *volume = gain;
+    return bin;
+}
+
 std::shared_ptr<GstPlaybackPipeline> GstPlaybackPipeline::open(const QString &filePath,
-                                                              QString *error,
+                                                              QString *error, double gain,
                                                               int prerollTimeoutMs)
 {
     GstElement *playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *sink = gst_element_factory_make("autoaudiosink", nullptr);
-    if (!playbin || !sink) {
-        if (playbin)
-            gst_object_unref(playbin);
-        if (sink)
-            gst_object_unref(sink);
-        *error = QStringLiteral("GStreamer's playbin or autoaudiosink is not installed");
+    if (!playbin) {
+        *error = QStringLiteral("GStreamer's playbin is not installed");
+        return nullptr;
+    }
+    GstElement *volume = nullptr;
+    GstElement *sink = makeAudioSink(error, &volume);
+    if (!sink) {
+        gst_object_unref(gst_object_ref_sink(playbin));
         return nullptr;
     }
     // A file with a video stream must not make playbin look for a video output of its own:
-    // some of those (DirectFB) crash without a display.
+    // some of those (DirectFB) crash without a display. playbin takes both floating sinks.
     g_object_set(playbin, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
-    g_object_set(playbin, "flags", k_playFlagAudio | k_playFlagSoftVolume, "audio-sink", sink,
+    g_object_set(playbin, "flags", k_playFlagAudio, "audio-sink", sink,
                  "uri", uriForFile(filePath).toUtf8().constData(), nullptr);
 
     std::shared_ptr<GstPlaybackPipeline> pipeline(new GstPlaybackPipeline(playbin, filePath));
+    // playbin holds the bin, the bin holds the gain; this pointer lives as long as playbin.
+    pipeline->m_sinkBin = sink;
+    pipeline->m_volume = volume;
+    pipeline->setVolume(gain);
+    pipeline->watchGain();
     GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
-    GstSeamCloser::attach(sinkPad);
     pipeline->watchSinkPad(sinkPad);
     gst_object_unref(sinkPad);
     if (!pipeline->preroll(prerollTimeoutMs, error))
@@ -83,25 +179,182 @@ std::shared_ptr<GstPlaybackPipeline> GstPlaybackPipeline::open(const QString &fi
 GstPlaybackPipeline::GstPlaybackPipeline(GstElement *playbin, QString filePath)
     : m_playbin(GST_ELEMENT(gst_object_ref_sink(playbin))), m_currentFile(std::move(filePath))
 {
+    s_livePipelines.fetch_add(1, std::memory_order_relaxed);
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&GstPlaybackPipeline::onAboutToFinish),
                      this);
     g_signal_connect(m_playbin, "element-setup", G_CALLBACK(&GstPlaybackPipeline::onElementSetup),
                      this);
+    g_signal_connect(m_playbin, "deep-element-added",
+                     G_CALLBACK(&GstPlaybackPipeline::onDeepElementAdded), nullptr);
+}
+
+void GstPlaybackPipeline::onDeepElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    // Any thread that builds a part of the pipeline. Counted once per element, however often
+    // it moves between bins; the weak reference takes no reference and fires at finalisation.
+    static const GQuark counted = g_quark_from_static_string("solvane-counted");
+    if (g_object_get_qdata(G_OBJECT(element), counted))
+        return;
+    g_object_set_qdata(G_OBJECT(element), counted, GINT_TO_POINTER(1));
+    s_liveElements.fetch_add(1, std::memory_order_relaxed);
+    g_object_weak_ref(
+        G_OBJECT(element),
+        [](gpointer, GObject *) { s_liveElements.fetch_sub(1, std::memory_order_relaxed); },
+        nullptr);
 }
 
 GstPlaybackPipeline::~GstPlaybackPipeline()
 {
+    // Stopping first: the sync handler stays in place while the streaming threads wind down,
+    // so that what they post on the way out is unreferenced like every other message. After
+    // NULL no thread runs any more and the handler can go.
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
     g_signal_handlers_disconnect_by_data(m_playbin, this);
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    // Anything queued before the handler was attached, or by a failed preroll, holds its
+    // source element; drop it now rather than with the bus.
+    gst_bus_set_flushing(bus, TRUE);
     gst_object_unref(bus);
-    gst_element_set_state(m_playbin, GST_STATE_NULL);
     // No streaming thread runs any more, so the probe cannot be inside its callback.
     if (m_sinkPad) {
         gst_pad_remove_probe(m_sinkPad, m_sinkProbe);
         gst_object_unref(m_sinkPad);
     }
+    // The decodebins that carry our autoplug-select handler are children of playbin and go
+    // with it here; none of them can call back once the state is NULL.
     gst_object_unref(m_playbin);
+    // The binding, if any, went with the gain; the source is ours.
+    if (m_gainControl)
+        gst_object_unref(m_gainControl);
+    s_livePipelines.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void GstPlaybackPipeline::watchGain()
+{
+    // The gain's level follows a control curve in stream time, sample by sample; the probe
+    // tells the main thread where in stream time the gain has got to, so that a ramp starts
+    // with the next samples it handles.
+    m_gainControl = gst_interpolation_control_source_new();
+    // Ours, one reference, whether or not it came floating; each binding takes its own.
+    if (g_object_is_floating(m_gainControl))
+        gst_object_ref_sink(m_gainControl);
+    g_object_set(m_gainControl, "mode", GST_INTERPOLATION_MODE_LINEAR, nullptr);
+    // The probe lives as long as the pad, which goes with the pipeline; it cannot run once
+    // the pipeline is NULL, which is the first thing the destructor does.
+    GstPad *pad = gst_element_get_static_pad(m_volume, "sink");
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                           | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &GstPlaybackPipeline::onGainData, this, nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn GstPlaybackPipeline::onGainData(GstPad *pad, GstPadProbeInfo *info, gpointer self)
+{
+    // Streaming thread.
+    auto *pipeline = static_cast<GstPlaybackPipeline *>(self);
+    if (GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer
+        && (info->type & GST_PAD_PROBE_TYPE_BUFFER)) {
+        GstEvent *sticky = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        if (sticky) {
+            const GstSegment *segment = nullptr;
+            gst_event_parse_segment(sticky, &segment);
+            GstClockTime end = GST_BUFFER_PTS(buffer);
+            if (GST_CLOCK_TIME_IS_VALID(end) && GST_BUFFER_DURATION_IS_VALID(buffer))
+                end += GST_BUFFER_DURATION(buffer);
+            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+            if (GST_CLOCK_TIME_IS_VALID(streamTime))
+                pipeline->m_gainTime.store(streamTime, std::memory_order_release);
+            gst_event_unref(sticky);
+        }
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void GstPlaybackPipeline::rampGain(double from, double to)
+{
+    // From the next samples the gain handles, to `to` over the ramp time, then held there.
+    const GstClockTime start = m_gainTime.load(std::memory_order_acquire);
+    auto *values = GST_TIMED_VALUE_CONTROL_SOURCE(m_gainControl);
+    gst_timed_value_control_source_unset_all(values);
+    gst_timed_value_control_source_set(values, start, from);
+    gst_timed_value_control_source_set(values, start + k_rampTime, to);
+    if (!m_gainBound) {
+        // The binding comes floating and the gain takes it.
+        gst_object_add_control_binding(
+            GST_OBJECT(m_volume),
+            gst_direct_control_binding_new_absolute(GST_OBJECT(m_volume), "volume", m_gainControl));
+        m_gainBound = true;
+    }
+    m_rampEnd = start + k_rampTime;
+}
+
+void GstPlaybackPipeline::holdGain(double level)
+{
+    // The curve is in the current file's stream time; the next file starts its own at zero,
+    // where a curve left in place would apply again. Past a ramp the gain is a plain value.
+    if (m_gainBound) {
+        GstControlBinding *binding = gst_object_get_control_binding(GST_OBJECT(m_volume), "volume");
+        if (binding) {
+            gst_object_remove_control_binding(GST_OBJECT(m_volume), binding);
+            gst_object_unref(binding);
+        }
+        gst_timed_value_control_source_unset_all(GST_TIMED_VALUE_CONTROL_SOURCE(m_gainControl));
+        m_gainBound = false;
+    }
+    g_object_set(m_volume, "volume", level, nullptr);
+}
+
+double GstPlaybackPipeline::gainLevel() const
+{
+    return qBound(0.0, m_gain, 10.0);
+}
+
+bool GstPlaybackPipeline::rampHeard() const
+{
+    gint64 heard = 0;
+    return gst_element_query_position(m_playbin, GST_FORMAT_TIME, &heard) && heard >= 0
+        && GstClockTime(heard) >= m_rampEnd;
+}
+
+void GstPlaybackPipeline::watchRamp(std::function<void()> done)
+{
+    // Polls what is heard until the end of the ramp has reached the speaker.
+    ++m_rampSerial;
+    const quint64 serial = m_rampSerial;
+    auto deadline = std::make_shared<QDeadlineTimer>(k_fadeBoundMs);
+    auto timer = new QTimer(this);
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, this, [this, timer, serial, deadline, done = std::move(done)] {
+        if (serial != m_rampSerial) {
+            timer->deleteLater(); // a newer ramp took over
+            return;
+        }
+        if (!rampHeard() && !deadline->hasExpired())
+            return;
+        timer->deleteLater();
+        done();
+    });
+    timer->start();
+}
+
+void GstPlaybackPipeline::fadeOutAndRelease(std::shared_ptr<GstPlaybackPipeline> self)
+{
+    // A user's switch: the sound still heard ramps out before the pipeline goes, and the next
+    // pipeline waits for the ramp before it starts.
+    if (!isPlaying() || m_failed || !m_gainControl)
+        return; // self goes with this call
+    m_wantPlaying = false;
+    // Nobody listens to it any more: it follows no file and reports nothing.
+    m_releasing = true;
+    setUpcomingFile(QString());
+    rampGain(gainLevel(), 0.0);
+    s_fadingUntil = QDeadlineTimer(int(k_rampTime / GST_MSECOND) + 5);
+    m_selfHold = std::move(self);
+    watchRamp([this] {
+        // Released from the event loop, not from inside our own timer's slot.
+        QTimer::singleShot(0, qApp, [hold = std::move(m_selfHold)] {});
+    });
 }
 
 void GstPlaybackPipeline::watchSinkPad(GstPad *pad)
@@ -120,11 +373,17 @@ GstPadProbeReturn GstPlaybackPipeline::onSinkPadData(GstPad *, GstPadProbeInfo *
     // Streaming thread. Data flows in order: by the time a buffer gets here, the sink has
     // taken in every event before it, the new segment included.
     auto *pipeline = static_cast<GstPlaybackPipeline *>(self);
-    if (info->type & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST))
+    if (info->type & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
+        // A file queued before the controller withdrew it is never heard.
+        if (pipeline->m_silencingStream.load(std::memory_order_acquire))
+            return GST_PAD_PROBE_DROP;
         pipeline->m_streamWithoutData.store(false, std::memory_order_release);
-    else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-             event && GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START)
+    } else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+               event && GST_EVENT_TYPE(event) == GST_EVENT_STREAM_START) {
         pipeline->m_streamWithoutData.store(true, std::memory_order_release);
+        if (pipeline->m_queuedWithdrawn.exchange(false, std::memory_order_acq_rel))
+            pipeline->m_silencingStream.store(true, std::memory_order_release);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -136,6 +395,11 @@ void GstPlaybackPipeline::onElementSetup(GstElement *, GstElement *element, gpoi
     if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "decodebin") == 0)
         g_signal_connect(element, "autoplug-select",
                          G_CALLBACK(&GstPlaybackPipeline::onAutoplugSelect), self);
+    // Each track's audio is cut to exactly what its file says is heard, so joins are seamless.
+    const gchar *klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (klass && strstr(klass, "Decoder") && strstr(klass, "Audio"))
+        GstGaplessTrimmer::attach(element);
 }
 
 gint GstPlaybackPipeline::onAutoplugSelect(GstElement *, GstPad *, GstCaps *,
@@ -212,11 +476,14 @@ void GstPlaybackPipeline::attachBus()
 GstBusSyncReply GstPlaybackPipeline::onBusMessage(GstBus *, GstMessage *message, gpointer self)
 {
     // Runs on whichever thread posted the message. We post to the main thread rather than use a
-    // bus watch, so that nothing depends on which event dispatcher Qt runs. A message still
-    // queued when the pipeline is deleted is dropped with the event, and unreferenced.
+    // bus watch, so that nothing depends on which event dispatcher Qt runs. The bus hands us
+    // its reference: a handler that answers GST_BUS_DROP must release it, or the message and
+    // the element it names stay alive for ever. What we forward holds a reference of its own;
+    // if the pipeline is deleted first, Qt drops the queued call and that reference with it.
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_WARNING:
     case GST_MESSAGE_STREAM_START: {
         auto *pipeline = static_cast<GstPlaybackPipeline *>(self);
         std::shared_ptr<GstMessage> held(gst_message_ref(message), &gst_message_unref);
@@ -228,6 +495,7 @@ GstBusSyncReply GstPlaybackPipeline::onBusMessage(GstBus *, GstMessage *message,
     default:
         break;
     }
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -242,18 +510,65 @@ void GstPlaybackPipeline::onAboutToFinish(GstElement *playbin, gpointer self)
     g_object_set(playbin, "uri", uriForFile(pipeline->m_queuedFile).toUtf8().constData(), nullptr);
 }
 
+QString GstPlaybackPipeline::fileOf(GstMessage *message) const
+{
+    // The file whose decoding bin posted it: a file queued for the next track fails in a bin
+    // of its own before it ever becomes the current file.
+    for (GstObject *object = GST_MESSAGE_SRC(message); object && object != GST_OBJECT(m_playbin);
+         object = GST_OBJECT_PARENT(object)) {
+        if (!g_object_class_find_property(G_OBJECT_GET_CLASS(object), "uri"))
+            continue;
+        gchar *uri = nullptr;
+        g_object_get(object, "uri", &uri, nullptr);
+        gchar *path = uri ? gst_uri_get_location(uri) : nullptr;
+        const QString file = path ? QString::fromUtf8(path) : QString();
+        g_free(path);
+        g_free(uri);
+        if (!file.isEmpty())
+            return file;
+    }
+    return m_currentFile;
+}
+
 void GstPlaybackPipeline::handleMessage(GstMessage *message)
 {
+    // A pipeline ends once: after its end of stream or its first error, whatever it still
+    // posts (a failing stream often posts several errors) is not another end of track, nor
+    // news worth another line.
+    if (m_atEnd || m_releasing)
+        return;
+    const bool fromSink = m_sinkBin
+        && gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(m_sinkBin));
+    // A failed sink is told as a lost output, by the controller.
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING
+        || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && !fromSink)) {
+        qCWarning(lcPlayback).noquote()
+            << (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? "Error" : "Warning")
+            << "playing" << QFileInfo(fileOf(message)).fileName() + QLatin1Char(':')
+            << oneLine(message);
+    }
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         m_atEnd = true;
         Q_EMIT trackEnded(m_trackSerial, true);
         break;
-    case GST_MESSAGE_ERROR:
-        // An error while playing ends the track; the controller moves on as at its end.
+    case GST_MESSAGE_ERROR: {
         m_atEnd = true;
+        m_failed = true;
+        const QString text = errorText(message);
+        if (fromSink) {
+            // The audio server went away (or the device): this pipeline can play no more,
+            // but the track is not over. The player opens it again when asked to play.
+            m_outputLost = true;
+            m_lostAt = m_lastPosition;
+            gst_element_set_state(m_playbin, GST_STATE_NULL);
+            Q_EMIT outputLost(text);
+            break;
+        }
+        // An error while playing ends the track; the controller moves on as at its end.
         Q_EMIT trackEnded(m_trackSerial, false);
         break;
+    }
     case GST_MESSAGE_STREAM_START: {
         QString started;
         {
@@ -262,6 +577,15 @@ void GstPlaybackPipeline::handleMessage(GstMessage *message)
         }
         if (started.isEmpty())
             break; // the first file's own start
+        if (m_silencingStream.load(std::memory_order_acquire)) {
+            // The controller withdrew this file after playbin had taken it: the track before
+            // it is simply over, and nothing more is played.
+            m_atEnd = true;
+            m_playedIntoWithdrawn = true;
+            gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+            Q_EMIT trackEnded(m_trackSerial, true);
+            break;
+        }
         m_currentFile = started;
         m_trackUnclaimed = true;
         Q_EMIT trackEnded(m_trackSerial++, true);
@@ -276,24 +600,91 @@ void GstPlaybackPipeline::setUpcomingFile(const QString &filePath)
 {
     std::lock_guard lock(m_upcomingMutex);
     m_upcomingFile = filePath;
+    // Withdrawn after playbin has it: its stream will be dropped at the sink.
+    if (filePath.isEmpty() && !m_queuedFile.isEmpty())
+        m_queuedWithdrawn.store(true, std::memory_order_release);
 }
 
 void GstPlaybackPipeline::play()
 {
-    if (m_atEnd) {
+    if (m_failed)
+        return;
+    if (m_atEnd && m_playedIntoWithdrawn) {
+        // playbin has moved on to the withdrawn file; start our own file again from scratch.
+        gst_element_set_state(m_playbin, GST_STATE_READY);
+        {
+            std::lock_guard lock(m_upcomingMutex);
+            m_queuedFile.clear();
+        }
+        m_silencingStream.store(false, std::memory_order_release);
+        m_queuedWithdrawn.store(false, std::memory_order_release);
+        g_object_set(m_playbin, "uri", uriForFile(m_currentFile).toUtf8().constData(), nullptr);
+        m_playedIntoWithdrawn = false;
+        m_atEnd = false;
+    } else if (m_atEnd) {
         // Played out: start the track again, as a finished player does when told to play.
         gst_element_seek_simple(m_playbin, GST_FORMAT_TIME,
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
         m_atEnd = false;
     }
+    const bool resuming = m_pausedByRamp || m_rampingOut;
     m_wantPlaying = true;
-    gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    if (resuming && m_gainControl) {
+        // From where the level is now (nothing, or part of a ramp out) back up to the gain.
+        double now = 0.0;
+        if (m_rampingOut)
+            gst_control_source_get_value(m_gainControl, m_gainTime.load(std::memory_order_acquire), &now);
+        m_pausedByRamp = false;
+        m_rampingOut = false;
+        rampGain(now, gainLevel());
+        watchRamp([this] {
+            if (m_wantPlaying)
+                holdGain(gainLevel());
+        });
+    }
+    if (s_fadingUntil.hasExpired() || resuming) {
+        gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        return;
+    }
+    // Another pipeline is ramping out for a switch: start when it is quiet.
+    QTimer::singleShot(int(s_fadingUntil.remainingTime()), this, [this] {
+        if (m_wantPlaying)
+            gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    });
 }
 
 void GstPlaybackPipeline::pause()
 {
+    const bool wasSounding = isPlaying();
     m_wantPlaying = false;
-    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    if (m_failed)
+        return;
+    if (!wasSounding || !m_gainControl) {
+        gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+        return;
+    }
+    // The level ramps down first; the pipeline pauses once the end of the ramp is heard. What
+    // the sink still holds then is silence, and a resume plays it out before the ramp up. No
+    // flushing seek back to the heard position: one issued while the sink is still settling
+    // into PAUSED can leave a resumed pipeline PLAYING with no data flowing (a silent
+    // "Playing" on a busy machine), which costs far more than the sink's buffer of music.
+    m_rampingOut = true;
+    rampGain(gainLevel(), 0.0);
+    watchRamp([this] {
+        if (m_wantPlaying || !m_rampingOut)
+            return;
+        m_rampingOut = false;
+        m_pausedByRamp = true;
+        gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+        holdGain(0.0);
+    });
+}
+
+void GstPlaybackPipeline::seekTo(double seconds)
+{
+    gst_element_seek_simple(m_playbin, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            gint64(seconds * GST_SECOND));
 }
 
 double GstPlaybackPipeline::duration() const
@@ -310,15 +701,21 @@ double GstPlaybackPipeline::position() const
     // for the old track, near its end; the new one has not begun to sound.
     if (m_streamWithoutData.load(std::memory_order_acquire))
         return 0.0;
+    if (m_outputLost)
+        return m_lostAt;
     gint64 nanoseconds = 0;
     if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
         return 0.0;
-    return double(nanoseconds) / GST_SECOND;
+    m_lastPosition = double(nanoseconds) / GST_SECOND;
+    return m_lastPosition;
 }
 
 void GstPlaybackPipeline::setVolume(double volume)
 {
-    // GStreamer refuses values outside 0..10 (it warns and keeps the old volume), so a negative
-    // volume, which the controller allows, is handed over as silence.
-    g_object_set(m_playbin, "volume", qBound(0.0, volume, 10.0), nullptr);
+    // The volume element takes 0..10 and warns outside it, so a negative volume, which the
+    // controller allows, is handed over as silence.
+    m_gain = volume;
+    // During a ramp the curve owns the level; it ends at the new gain.
+    if (m_volume && !m_gainBound && !m_pausedByRamp)
+        g_object_set(m_volume, "volume", gainLevel(), nullptr);
 }

@@ -6,20 +6,26 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel *makeLabel(qreal pixelSize, QFont::Weight weight, QWidget *parent)
+// The application font (with the Han face of the display language) at a size and weight.
+void applyFont(QLabel *label, qreal pixelSize, QFont::Weight weight)
 {
-    auto *label = new QLabel(parent);
     QFont font = QApplication::font();
     font.setPixelSize(qRound(pixelSize));
     font.setWeight(weight);
     label->setFont(font);
+}
+
+QLabel *makeLabel(qreal pixelSize, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    applyFont(label, pixelSize, weight);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -82,6 +88,9 @@ SettingsView::SettingsView(AppLocalization *localization, QWidget *parent)
 
     // The store announces before it changes: read the new texts once back in the event loop.
     connect(localization, &AppLocalization::objectWillChange, this, &SettingsView::scheduleRefresh);
+    // A font set on a widget keeps its families when the application font changes later (the
+    // Han face follows the language): set the labels' fonts again.
+    connect(qApp, &QGuiApplication::fontChanged, this, &SettingsView::applyFonts);
     applyColors();
     refreshTexts();
 }
@@ -120,13 +129,36 @@ void SettingsView::applyColors()
     setTextColor(m_languageTitle, defaultTextColor(m_colorScheme));
     setTextColor(m_languageName, palette.secondaryText);
     setTextColor(m_divider, separatorColor(m_colorScheme));
+    // What the window shows before the first paint (mapping, resizing) is the canvas too.
+    QPalette own = QWidget::palette();
+    own.setColor(QPalette::Window, palette.canvas);
+    setPalette(own);
+}
+
+void SettingsView::applyFonts()
+{
+    applyFont(m_title, 24, QFont::DemiBold);
+    applyFont(m_description, 14, QFont::Medium);
+    applyFont(m_languageTitle, 13, QFont::DemiBold);
+    applyFont(m_languageName, 12, QFont::Medium);
+    scheduleRefresh();
+}
+
+void SettingsView::keyPressEvent(QKeyEvent *event)
+{
+    const bool closeKey = event->matches(QKeySequence::Cancel)
+        || (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
+    if (closeKey) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::paintEvent(QPaintEvent *)
 {
+    // A framed window of the desktop: the canvas covers it to the edge. Rounded corners here
+    // would leave the window's own grey in the corners, since nothing is see-through.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background, AppPalette(m_colorScheme).canvas);
+    painter.fillRect(rect(), AppPalette(m_colorScheme).canvas);
 }

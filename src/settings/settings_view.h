@@ -18,7 +18,6 @@ class SettingsView : public QWidget
 public:
     static constexpr int viewWidth = 340;
     static constexpr int padding = 20;
-    static constexpr qreal cornerRadius = 20;
 
     explicit SettingsView(AppLocalization *localization, QWidget *parent = nullptr);
 
@@ -31,12 +30,15 @@ public:
     QLabel *languageNameLabel() const { return m_languageName; }
 
 protected:
+    // Escape and Ctrl+W close the window, as in other small windows of the desktop.
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void scheduleRefresh();
     void refreshTexts();
     void applyColors();
+    void applyFonts();
 
     AppLocalization *m_localization;
     ColorScheme m_colorScheme = ColorScheme::light;

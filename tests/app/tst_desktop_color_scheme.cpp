@@ -134,6 +134,7 @@ void TestDesktopColorScheme::followsSettingChanged()
     StandInPortal portal(2);
     DesktopColorScheme scheme(QDBusConnection::sessionBus(), StandInPortal::serviceName());
     QTRY_COMPARE_WITH_TIMEOUT(portal.reads, 1, 10000);
+    QVERIFY(scheme.isListening());
     QSignalSpy changes(&scheme, &DesktopColorScheme::colorSchemeChanged);
 
     // Another key of the same namespace, and another namespace, change nothing.

@@ -7,10 +7,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QApplication>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTest>
 
+#include "desktop_probes.h"
 #include "status_notifier_watcher.h"
 
 #include <memory>
@@ -48,42 +53,6 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &tip)
     return argument;
 }
 
-// One entry of a com.canonical.dbusmenu layout, with its children.
-struct MenuEntry
-{
-    int id = 0;
-    QVariantMap properties;
-    QList<MenuEntry> children;
-};
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, MenuEntry &entry)
-{
-    argument.beginStructure();
-    argument >> entry.id >> entry.properties;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        MenuEntry childEntry;
-        child.variant().value<QDBusArgument>() >> childEntry;
-        entry.children << childEntry;
-    }
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-QMap<QString, int> menuIdsByLabel(const MenuEntry &entry)
-{
-    QMap<QString, int> ids;
-    const QString label = entry.properties.value(QStringLiteral("label")).toString();
-    if (!label.isEmpty())
-        ids.insert(label, entry.id);
-    for (const MenuEntry &child : entry.children)
-        ids.insert(menuIdsByLabel(child));
-    return ids;
-}
-
 QVariant itemProperty(const StatusNotifierWatcher &watcher, const QString &name)
 {
     QDBusMessage get = QDBusMessage::createMethodCall(watcher.itemService(), watcher.itemPath(),
@@ -104,14 +73,18 @@ private Q_SLOTS:
     void cleanup();
     void trayItemOpensPanelPlaysAndQuits();
     void withoutTrayOpensOrdinaryWindow();
+    void frozenTrayHostDoesNotHoldStartUp();
+    void signalDuringStartUpIsNormalEnd_data();
+    void signalDuringStartUpIsNormalEnd();
 
 private:
-    std::unique_ptr<QProcess> startSolvane();
+    std::unique_ptr<QProcess> startSolvane(const QString &display = QString());
     QString xdotool(const QStringList &arguments, int *exitCode = nullptr);
     // The id of the visible top-level window titled "Solvane", or empty.
     QString visibleSolvaneWindow();
     QRect windowGeometry(const QString &window);
-    void activate(const StatusNotifierWatcher &watcher);
+    void activate(const StatusNotifierWatcher &watcher,
+                  const QString &method = QStringLiteral("Activate"), QPoint at = {});
 
     QString m_display;
     std::unique_ptr<QProcess> m_app;
@@ -136,13 +109,13 @@ void TestEndToEnd::cleanup()
     m_app.reset();
 }
 
-std::unique_ptr<QProcess> TestEndToEnd::startSolvane()
+std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Only the child talks to the X server; this test itself runs offscreen.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("DISPLAY"), display.isEmpty() ? m_display : display);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(SOLVANE_BINARY), {});
@@ -171,29 +144,16 @@ QString TestEndToEnd::visibleSolvaneWindow()
 
 QRect TestEndToEnd::windowGeometry(const QString &window)
 {
-    QRect geometry;
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("X"))
-            geometry.moveLeft(value);
-        else if (key == QLatin1String("Y"))
-            geometry.moveTop(value);
-        else if (key == QLatin1String("WIDTH"))
-            geometry.setWidth(value);
-        else if (key == QLatin1String("HEIGHT"))
-            geometry.setHeight(value);
-    }
-    return geometry;
+    return parseWindowGeometry(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}));
 }
 
-void TestEndToEnd::activate(const StatusNotifierWatcher &watcher)
+void TestEndToEnd::activate(const StatusNotifierWatcher &watcher, const QString &method, QPoint at)
 {
-    // What a panel does on a left click on the item.
+    // What a panel does on a click on the item: Activate for the left button, SecondaryActivate
+    // for the middle one, ContextMenu where the host draws no menu of its own.
     QDBusMessage call = QDBusMessage::createMethodCall(watcher.itemService(), watcher.itemPath(),
-                                                       itemInterface, QStringLiteral("Activate"));
-    call << 0 << 0;
+                                                       itemInterface, method);
+    call << at.x() << at.y();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, longWaitMs);
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
 }
@@ -207,6 +167,21 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
     QVERIFY(m_app->waitForStarted(longWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.itemService().isEmpty(), longWaitMs);
     QVERIFY(visibleSolvaneWindow().isEmpty());
+
+    // The pixels a panel gets: the artwork at 22 px and at 44 px for HiDPI panels, each with
+    // opaque pixels (a transparent square is no icon).
+    QList<QSize> sizes;
+    for (const QImage &image : watcher.itemIconPixmaps()) {
+        sizes << image.size();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) >= 200;
+        QVERIFY2(opaque > image.width() * image.height() / 4,
+                 qPrintable(QStringLiteral("%1 opaque pixels at %2 px").arg(opaque).arg(image.width())));
+    }
+    QVERIFY2(sizes.contains(QSize(22, 22)) && sizes.contains(QSize(44, 44)),
+             qPrintable(QStringLiteral("%1 pixmaps").arg(sizes.size())));
 
     // A click on the item opens the panel.
     activate(watcher);
@@ -236,6 +211,16 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
                  QStringLiteral("Playing"));
     }
 
+    // The middle click pauses, and resumes.
+    const auto playing = [&] {
+        const ToolTip tip = qdbus_cast<ToolTip>(itemProperty(watcher, QStringLiteral("ToolTip")));
+        return (tip.title + tip.text).contains(QStringLiteral(" — Focus"));
+    };
+    activate(watcher, QStringLiteral("SecondaryActivate"));
+    QTRY_VERIFY_WITH_TIMEOUT(!playing(), longWaitMs);
+    activate(watcher, QStringLiteral("SecondaryActivate"));
+    QTRY_VERIFY_WITH_TIMEOUT(playing(), longWaitMs);
+
     // Another click closes it; playback goes on.
     activate(watcher);
     QTRY_VERIFY_WITH_TIMEOUT(visibleSolvaneWindow().isEmpty(), longWaitMs);
@@ -248,6 +233,32 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
     QCOMPARE(second->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!visibleSolvaneWindow().isEmpty(), longWaitMs);
     QCOMPARE(m_app->state(), QProcess::Running);
+
+    // A host that draws no menu asks for it with ContextMenu: it opens at the pointer.
+    activate(watcher);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleSolvaneWindow().isEmpty(), longWaitMs);
+    const QPoint pointer(400, 300);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(pointer.x()),
+             QString::number(pointer.y())});
+    activate(watcher, QStringLiteral("ContextMenu"), pointer);
+    // (The menu is found by its class: xdotool does not always see a popup's title.)
+    const auto visibleMenu = [&] {
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--classname"), QStringLiteral("^solvane$")});
+        for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QRect geometry = windowGeometry(window);
+            if (geometry.width() != 338)
+                return geometry;
+        }
+        return QRect();
+    };
+    QRect menu;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = visibleMenu()).isValid(), longWaitMs);
+    QVERIFY2(menu.adjusted(-2, -2, 2, 2).contains(pointer),
+             qPrintable(QStringLiteral("menu at %1,%2 %3x%4").arg(menu.x()).arg(menu.y())
+                            .arg(menu.width()).arg(menu.height())));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleMenu().isValid(), longWaitMs);
 
     // The context menu, as the panel reads it over dbusmenu: "Settings" and "Quit".
     const QString menuPath = itemProperty(watcher, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
@@ -290,5 +301,111 @@ void TestEndToEnd::withoutTrayOpensOrdinaryWindow()
     QCOMPARE(m_app->exitCode(), 0);
 }
 
-QTEST_MAIN(TestEndToEnd)
+void TestEndToEnd::frozenTrayHostDoesNotHoldStartUp()
+{
+    // A panel that holds the tray watcher's name but answers nothing: here a watcher in a
+    // process of its own, stopped.
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedChannels);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-tray-watcher")});
+    QVERIFY(holder.waitForStarted(longWaitMs));
+    const auto pid = static_cast<pid_t>(holder.processId());
+    const auto endHolder = qScopeGuard([&] {
+        ::kill(pid, SIGCONT);
+        holder.kill();
+        holder.waitForFinished(longWaitMs);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                 StatusNotifierWatcher::serviceName()),
+                             longWaitMs);
+    ::kill(pid, SIGSTOP);
+
+    // Qt's own question to the watcher waits D-Bus's 25 s; the application's window (there is
+    // no tray to use) comes long before that, while the watcher is still frozen...
+    m_app = startSolvane();
+    QVERIFY(m_app->waitForStarted(longWaitMs));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = visibleSolvaneWindow()).isEmpty(), 15000);
+    QCOMPARE(windowGeometry(window).width(), 338);
+
+    // ...and so does a normal end on SIGTERM.
+    ::kill(static_cast<pid_t>(m_app->processId()), SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->state(), QProcess::NotRunning, 15000);
+    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_app->exitCode(), 0);
+}
+
+void TestEndToEnd::signalDuringStartUpIsNormalEnd_data()
+{
+    QTest::addColumn<bool>("frozenDisplay");
+    QTest::newRow("display answers") << false;
+    // An X server that takes the connection but never answers holds the start for good.
+    QTest::newRow("display frozen") << true;
+}
+
+void TestEndToEnd::signalDuringStartUpIsNormalEnd()
+{
+    QFETCH(bool, frozenDisplay);
+    QProcess xvfb;
+    QString display = m_display;
+    const auto endXvfb = qScopeGuard([&] {
+        if (xvfb.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(xvfb.processId()), SIGCONT);
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(longWaitMs))
+            xvfb.kill();
+    });
+    if (frozenDisplay) {
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+        QByteArray number;
+        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb.readAllStandardOutput()).contains('\n'), longWaitMs);
+        display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        ::kill(static_cast<pid_t>(xvfb.processId()), SIGSTOP);
+    }
+
+    m_app = startSolvane(display);
+    QVERIFY(m_app->waitForStarted(longWaitMs));
+    const auto pid = static_cast<pid_t>(m_app->processId());
+    // Right after the start: as soon as the process says it catches SIGTERM.
+    const auto catchesTerm = [pid] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTerm(), longWaitMs);
+    ::kill(pid, SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->state(), QProcess::NotRunning, longWaitMs);
+    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_app->exitCode(), 0);
+}
+
+namespace {
+// A StatusNotifier watcher in a process of its own, for the test to freeze.
+int holdTrayWatcher(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    StatusNotifierWatcher watcher;
+    if (!watcher.isRegistered())
+        return 1;
+    return QCoreApplication::exec();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--hold-tray-watcher") == 0)
+        return holdTrayWatcher(argc, argv);
+    QApplication app(argc, argv);
+    TestEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_end_to_end.moc"

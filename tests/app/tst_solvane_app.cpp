@@ -32,8 +32,9 @@ void TestSolvaneApp::withoutTrayShowsWindowWithLocalizedMenu()
 {
     SolvaneApp shell;
     shell.start();
+    // The question to the desktop's tray is asynchronous: the window follows its answer.
+    QTRY_VERIFY(shell.panelWindow());
     PanelWindow *window = shell.panelWindow();
-    QVERIFY(window);
     QCOMPARE(window->style(), PanelWindow::Style::window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), QStringLiteral("Solvane"));

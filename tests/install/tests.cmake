@@ -10,4 +10,5 @@ foreach(target ${SOLVANE_FOLDER_TESTS})
   add_dependencies(${target} solvane solvane_icons)
 endforeach()
 # The installed program owns the session-wide single-instance and MPRIS names.
-set_tests_properties(install.tst_installed_app PROPERTIES RESOURCE_LOCK session_bus_names)
+# It also plays, so it stays off the sink that playback tests record.
+set_tests_properties(install.tst_installed_app PROPERTIES RESOURCE_LOCK "session_bus_names;pulse_sink")

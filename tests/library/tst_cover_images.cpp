@@ -6,12 +6,18 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QThreadPool>
 #include <QtEndian>
 
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 // The cover cache lives for the whole process, so every test uses a mood and index of its own.
 class TestCoverImages : public QObject
@@ -29,6 +35,9 @@ private Q_SLOTS:
     void smallImageIsNotScaledUp();
     void exifOrientationIsApplied();
     void decompressionBombIsRefused();
+    void failedDecodeIsRememberedUntilFileChanges_data();
+    void failedDecodeIsRememberedUntilFileChanges();
+    void cacheKeepsAboutTwoModes();
 
 private:
     QString writeCover(const QString &name, const QImage &image);
@@ -53,6 +62,84 @@ quint32 crc32(const QByteArray &data)
     }
     return ~crc;
 }
+
+// Noise compresses badly, so a PNG of it is large enough for its truncation to cut pixel data.
+QImage noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+// Counts the times a file is opened (inotify sees opens; a stat or access check is not one).
+// Closes are watched too: inotify merges an event into an identical one still unread.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString &path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~OpenCounter() { ::close(m_fd); }
+    bool isValid() const { return m_fd >= 0; }
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->mask & IN_OPEN)
+                    ++m_opens;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
+
+// Whatever this process writes to stderr (fd 2) while it lives, libraries' own lines included.
+class StderrCapture
+{
+public:
+    StderrCapture() : m_saved(::dup(2)), m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        ::dup2(fileno(m_file), 2);
+    }
+    ~StderrCapture() { release(); std::fclose(m_file); }
+    QByteArray release()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, 2);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        std::rewind(m_file);
+        QByteArray text;
+        char chunk[512];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, m_file)) > 0)
+            text.append(chunk, qsizetype(n));
+        return text;
+    }
+
+private:
+    int m_saved;
+    std::FILE *m_file;
+};
 
 bool isNear(QRgb pixel, QColor expected)
 {
@@ -168,10 +255,25 @@ void TestCoverImages::largeCoverIsScaledDown()
     QImage big = solid(4000, 2000, Qt::red);
     const QString path = writeCover(QStringLiteral("relaxation-05"), big);
     QVERIFY(!path.isEmpty());
+    // Too big to decode where it is asked for: a worker decodes it, and a later request has it.
+    QVERIFY(!coverImage(Mood::relaxation, 5));
+    QThreadPool::globalInstance()->waitForDone();
     const std::optional<QImage> cover = coverImage(Mood::relaxation, 5);
     QVERIFY(cover);
     QCOMPARE(cover->size(), QSize(1600, 800));
     QVERIFY(isNear(cover->pixel(800, 400), Qt::red));
+
+    // Bigger at its own size than the reader lets a whole decode allocate: scaled, it still
+    // comes through (as a 7999 x 7999 cover does under the default limit).
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(16);
+    QVERIFY(!writeCover(QStringLiteral("relaxation-04"), solid(2400, 2000, Qt::blue)).isEmpty());
+    QVERIFY(!coverImage(Mood::relaxation, 4));
+    QThreadPool::globalInstance()->waitForDone();
+    const std::optional<QImage> limited = coverImage(Mood::relaxation, 4);
+    QImageReader::setAllocationLimit(limit);
+    QVERIFY(limited);
+    QCOMPARE(limited->size(), QSize(1600, 1333));
 
     // Portrait, and a bound that is not a whole number.
     QVERIFY(solid(1000, 3000, Qt::blue).save(path, "PNG"));
@@ -248,6 +350,99 @@ void TestCoverImages::decompressionBombIsRefused()
 
     QVERIFY(!makeThumbnail(path, 1600));
     QVERIFY(!coverImage(Mood::tempo, 7));
+}
+
+void TestCoverImages::failedDecodeIsRememberedUntilFileChanges_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("size"); // of the image before it is damaged
+    QTest::newRow("truncated PNG") << "truncated" << 600;
+    QTest::newRow("truncated large PNG") << "truncated" << 2400;
+    QTest::newRow("flipped byte in PNG") << "flipped" << 600;
+    QTest::newRow("not an image") << "text" << 0;
+}
+
+void TestCoverImages::failedDecodeIsRememberedUntilFileChanges()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, size);
+    static int round = 0;
+    const Mood mood = Mood::relaxation;
+    const qint64 index = 6 + round++;
+    const QString name = coverImageName(mood, index);
+    const QString path = writeCover(name, size ? noise(size, size) : solid(4, 4, Qt::red));
+    QVERIFY(!path.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (kind == "truncated")
+        bytes.truncate(bytes.size() / 2);
+    else if (kind == "flipped")
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+    else
+        bytes = "not an image at all";
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    OpenCounter counter(path);
+    QVERIFY(counter.isValid());
+    StderrCapture stderrCapture;
+    QVERIFY(!coverImage(mood, index));
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(!coverImage(mood, index));
+    const int opensForFirstDecode = counter.opens();
+    QVERIFY(opensForFirstDecode > 0);
+    // The refresh asks twice a second; the same file is not opened, let alone decoded, again.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(!coverImage(mood, index));
+    QThreadPool::globalInstance()->waitForDone();
+    const QByteArray printed = stderrCapture.release();
+    QVERIFY2(printed.isEmpty(), printed.constData());
+    QCOMPARE(counter.opens(), opensForFirstDecode);
+
+    // Fixed: the file changed, so it is decoded again.
+    QVERIFY(solid(size ? size : 8, 5, Qt::green).save(path, "PNG"));
+    std::optional<QImage> fixed = coverImage(mood, index);
+    if (!fixed) {
+        QThreadPool::globalInstance()->waitForDone();
+        fixed = coverImage(mood, index);
+    }
+    QVERIFY(fixed);
+    QVERIFY(isNear(fixed->pixel(0, 0), Qt::green));
+}
+
+void TestCoverImages::cacheKeepsAboutTwoModes()
+{
+    // Runs last: it fills the process-wide cache. Forty covers like the shipped ones (768 x 768
+    // with a palette), all shown once in order; the most recent twenty stay, the oldest has to
+    // be read again.
+    const QList<Mood> moods{Mood::relaxation, Mood::focus, Mood::creative, Mood::tempo};
+    QStringList paths;
+    for (Mood mood : moods)
+        for (int n = 1; n <= 10; ++n) {
+            QImage cover(768, 768, QImage::Format_Indexed8);
+            cover.setColorTable({qRgb(n * 20, 0, 0), qRgb(0, 0, 255)});
+            cover.fill(0);
+            paths.append(writeCover(coverImageName(mood, n), cover));
+        }
+    std::vector<std::unique_ptr<OpenCounter>> counters;
+    for (const QString &path : paths)
+        counters.push_back(std::make_unique<OpenCounter>(path));
+    for (Mood mood : moods)
+        for (int n = 1; n <= 10; ++n)
+            QVERIFY(coverImage(mood, n));
+    std::vector<int> opensAfterFirstPass;
+    for (auto &counter : counters)
+        opensAfterFirstPass.push_back(counter->opens());
+    for (Mood mood : {Mood::creative, Mood::tempo})
+        for (int n = 1; n <= 10; ++n)
+            QVERIFY(coverImage(mood, n));
+    for (size_t i = 20; i < counters.size(); ++i)
+        QCOMPARE(counters[i]->opens(), opensAfterFirstPass[i]);
+    QVERIFY(coverImage(Mood::relaxation, 1));
+    QVERIFY(counters[0]->opens() > opensAfterFirstPass[0]);
 }
 
 QTEST_GUILESS_MAIN(TestCoverImages)

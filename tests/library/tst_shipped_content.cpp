@@ -1,5 +1,5 @@
 // Checks the content shipped in the repository's resources/ folder: every catalogue track
-// decodes with GStreamer, has a sensible length and is audibly not silent; every cover and
+// decodes with GStreamer, has its mode's length and is audibly not silent; every cover and
 // both tray icons decode. Loudness and peak limits are measured by tools/check-audio.
 #include "library/catalog.h"
 #include "library/mood.h"
@@ -133,12 +133,17 @@ void TestShippedContent::initTestCase()
 void TestShippedContent::track_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("shortest");
+    QTest::addColumn<double>("longest");
     for (Mood mood : allMoods()) {
+        // Beds and drones run three to five minutes, the moving modes two to four.
+        const bool slow = mood == Mood::relaxation || mood == Mood::focus;
         for (const Track &track : catalog().at(mood)) {
             QVERIFY(track.resourceName() && track.fileExtension());
             const QString file = *track.resourceName() + QLatin1Char('.') + *track.fileExtension();
             QTest::newRow(qPrintable(*track.resourceName()))
-                << resources + QStringLiteral("/PreviewAudio/") + file;
+                << resources + QStringLiteral("/PreviewAudio/") + file << (slow ? 180.0 : 120.0)
+                << (slow ? 300.0 : 240.0);
         }
     }
 }
@@ -146,6 +151,8 @@ void TestShippedContent::track_data()
 void TestShippedContent::track()
 {
     QFETCH(QString, path);
+    QFETCH(double, shortest);
+    QFETCH(double, longest);
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 
     GError *error = nullptr;
@@ -169,7 +176,7 @@ void TestShippedContent::track()
     QCOMPARE(int(result), int(GST_DISCOVERER_OK));
     QCOMPARE(streams, 1);
     QCOMPARE(channels, 2);
-    QVERIFY2(seconds >= 90.0 && seconds <= 180.0, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds >= shortest && seconds <= longest, qPrintable(QString::number(seconds)));
 
     // Four seconds from the middle: quiet ambient beds sit near -30 dBFS RMS, silence far lower.
     const double rms = decodedRmsDb(path, GstClockTime(seconds / 2 * GST_SECOND), 4 * GST_SECOND);

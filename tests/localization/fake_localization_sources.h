@@ -39,6 +39,8 @@ struct FakeLocaleChangeState
 {
     std::function<void()> callback;
     bool registered = false;
+    // What the notifier says the system locale now is.
+    std::optional<QStringList> announced;
 };
 
 class FakeLocaleChanges : public LocaleChangeNotifying
@@ -54,6 +56,7 @@ public:
         m_state->callback = std::move(callback);
         m_state->registered = true;
     }
+    std::optional<QStringList> announcedLocale() const override { return m_state->announced; }
 
 private:
     std::shared_ptr<FakeLocaleChangeState> m_state;

@@ -1,6 +1,7 @@
 // The store's option: reading the preference file, assignment, and the locale-change signal.
 #include "fake_localization_sources.h"
 #include "localization/app_localization.h"
+#include "localization/environment_language_source.h"
 #include "localization/settings_preference_store.h"
 
 #include <QtTest>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void localeChangeSignalsOnceAfterCallback();
     void localeChangeIgnoredWithExplicitOption();
     void pendingLocaleChangeAfterDestructionDoesNothing();
+    void announcedLocaleDecidesSystemLanguage();
     void defaultConstructorUsesRealSources();
     void preferenceFileFollowsXdgConfigHome();
 
@@ -93,6 +95,24 @@ void TestAppLocalization::readsStoredOption_data()
     QTest::newRow("malformed")
         << QByteArray("[General\napp.language.option=japanese\n\x01\xff=") << O::system;
     QTest::newRow("binary junk") << QByteArray("\0\xfe\xff\x00[[[=\n", 10) << O::system;
+    QTest::newRow("byte order mark")
+        << QByteArray("\xef\xbb\xbf[General]\napp.language.option=japanese\n") << O::japanese;
+    QTest::newRow("quoted, CRLF, comment")
+        << QByteArray("; written by hand\r\n[General]\r\napp.language.option=\"japanese\"\r\n")
+        << O::japanese;
+    QTest::newRow("last entry counts")
+        << QByteArray("[General]\napp.language.option=english\napp.language.option=japanese\n")
+        << O::japanese;
+    // At the size limit the entry still counts; one byte past it the file is not trusted.
+    const QByteArray entry("[General]\napp.language.option=japanese\n");
+    const auto padded = [&](qsizetype size) {
+        QByteArray content = entry + ';';
+        content += QByteArray(size - content.size() - 1, 'x') + '\n';
+        return content;
+    };
+    QTest::newRow("64 KB") << padded(SettingsPreferenceStore::maxFileSize) << O::japanese;
+    QTest::newRow("over 64 KB") << padded(SettingsPreferenceStore::maxFileSize + 1) << O::system;
+    QTest::newRow("1 MB") << padded(1024 * 1024) << O::system;
 }
 
 void TestAppLocalization::readsStoredOption()
@@ -102,10 +122,22 @@ void TestAppLocalization::readsStoredOption()
 
     if (content != "-")
         writeFile(m_path, content);
+    const QDateTime modified = QFileInfo(m_path).lastModified();
     {
+        // Reading needs no scratch space: a TMPDIR that cannot hold a folder changes nothing.
+        const QString notAFolder = m_dir->filePath(QStringLiteral("not-a-folder"));
+        writeFile(notAFolder, "x");
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
         const auto store = makeStore(m_path);
+        if (hadTmpdir)
+            qputenv("TMPDIR", tmpdir);
+        else
+            qunsetenv("TMPDIR");
         QCOMPARE(store->languageOption(), expected);
     }
+    QCOMPARE(QFileInfo(m_path).lastModified(), modified);
     // Reading never rewrites the entry, whatever it held.
     QCOMPARE(readFile(m_path), content == "-" ? QByteArray() : content);
     QCOMPARE(QFileInfo::exists(m_path), content != "-");
@@ -207,6 +239,42 @@ void TestAppLocalization::pendingLocaleChangeAfterDestructionDoesNothing()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 0);
+}
+
+void TestAppLocalization::announcedLocaleDecidesSystemLanguage()
+{
+    // The process environment said English; the system then announces Japanese.
+    const auto changes = std::make_shared<FakeLocaleChangeState>();
+    LocalizationSources sources;
+    sources.systemLanguages = std::make_unique<EnvironmentLanguageSource>([](const char *name) {
+        return qstrcmp(name, "LANG") == 0 ? QStringLiteral("en_US.UTF-8") : QString();
+    });
+    sources.localeChanges = std::make_unique<FakeLocaleChanges>(changes);
+    AppLocalization store(std::move(sources));
+    QCOMPARE(store.effectiveLanguage(), AppLanguage::english);
+    QSignalSpy spy(&store, &AppLocalization::objectWillChange);
+
+    // The signal comes before the change: a view reading then still sees English.
+    AppLanguage seenAtSignal = AppLanguage::japanese;
+    connect(&store, &AppLocalization::objectWillChange, this,
+            [&] { seenAtSignal = store.effectiveLanguage(); });
+    changes->announced = QStringList{QStringLiteral("LANG=ja_JP.UTF-8")};
+    changes->callback();
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(seenAtSignal, AppLanguage::english);
+    QCOMPARE(store.effectiveLanguage(), AppLanguage::japanese);
+    QCOMPARE(store.text(L10nKey::quit), QStringLiteral("終了"));
+
+    // With an explicit option the announcement is kept quietly for a later `system`.
+    store.setLanguageOption(AppLanguageOption::english);
+    spy.clear();
+    changes->announced = QStringList{QStringLiteral("LANG=zh_TW.UTF-8")};
+    changes->callback();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+    store.setLanguageOption(AppLanguageOption::system);
+    QCOMPARE(store.effectiveLanguage(), AppLanguage::chineseTraditional);
 }
 
 void TestAppLocalization::defaultConstructorUsesRealSources()

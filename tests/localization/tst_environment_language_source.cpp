@@ -15,7 +15,47 @@ private Q_SLOTS:
     void ordersLocalizations_data();
     void ordersLocalizations();
     void readsProcessEnvironment();
+    void followsAnnouncedLocale_data();
+    void followsAnnouncedLocale();
 };
+
+void TestEnvironmentLanguageSource::followsAnnouncedLocale_data()
+{
+    QTest::addColumn<Environment>("environment");
+    QTest::addColumn<QStringList>("announced");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("localizations");
+
+    QTest::newRow("LANG replaces the environment's")
+        << Environment{{"LANG", "en_US.UTF-8"}} << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP"
+        << QStringList{"ja"};
+    QTest::newRow("LC_MESSAGES before LANG")
+        << Environment{{"LANG", "en_US.UTF-8"}}
+        << QStringList{"LANG=de_DE.UTF-8", "LC_MESSAGES=zh_TW.UTF-8", "LC_TIME=en_GB.UTF-8"}
+        << "zh_TW" << QStringList{"zh-Hant"};
+    QTest::newRow("also over LC_ALL of the environment")
+        << Environment{{"LC_ALL", "en_US.UTF-8"}} << QStringList{"LANG=zh_CN.UTF-8"} << "zh_CN"
+        << QStringList{"zh-Hans"};
+    QTest::newRow("LANGUAGE of the environment still comes first")
+        << Environment{{"LANGUAGE", "zh_TW"}, {"LANG", "en_US.UTF-8"}}
+        << QStringList{"LANG=ja_JP.UTF-8"} << "ja_JP" << QStringList{"zh-Hant", "ja"};
+    QTest::newRow("a locale without a language")
+        << Environment{{"LANG", "ja_JP.UTF-8"}} << QStringList{"LC_TIME=de_DE.UTF-8"} << ""
+        << QStringList{"en"};
+}
+
+void TestEnvironmentLanguageSource::followsAnnouncedLocale()
+{
+    QFETCH(Environment, environment);
+    QFETCH(QStringList, announced);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, localizations);
+    EnvironmentLanguageSource source(
+        [environment](const char *name) { return environment.value(QString::fromLatin1(name)); });
+    source.followSystemLocale(announced);
+    QCOMPARE(source.currentLocaleIdentifier(), locale);
+    QCOMPARE(source.preferredLocalizations(), localizations);
+}
 
 void TestEnvironmentLanguageSource::readsInGettextOrder_data()
 {

@@ -16,14 +16,26 @@ QDBusConnection connectNamed(const QString &name)
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
 }
 
-void emitPropertiesChanged(QDBusConnection &from, const QString &interface)
+// locale1's Locale property, as localed exports it, for reads after an invalidation.
+class Locale1Object : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.locale1")
+    Q_PROPERTY(QStringList Locale READ locale)
+public:
+    QStringList locale() const { return value; }
+    QStringList value{QStringLiteral("LANG=en_US.UTF-8")};
+};
+
+void emitPropertiesChanged(QDBusConnection &from, const QString &interface,
+                           const QVariantMap &changed = {{QStringLiteral("Locale"),
+                                                          QStringList{QStringLiteral("LANG=ja_JP.UTF-8")}}},
+                           const QStringList &invalidated = {})
 {
     QDBusMessage signal = QDBusMessage::createSignal(
         path, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("PropertiesChanged"));
-    signal << interface
-           << QVariantMap{{QStringLiteral("Locale"), QStringList{QStringLiteral("LANG=ja_JP.UTF-8")}}}
-           << QStringList{};
+    signal << interface << changed << invalidated;
     QVERIFY(from.send(signal));
     // A round trip to the bus makes sure the signal has been routed before we go on.
     QVERIFY(from.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
@@ -39,9 +51,11 @@ private Q_SLOTS:
     void cleanupTestCase();
     void reportsChangesFromTheOwnerOnly();
     void stopsAtDestruction();
+    void keepsTheAnnouncedLocale();
     void silentWithoutBusOrService();
 
 private:
+    Locale1Object m_object;
     QDBusConnection m_owner{QString()};
     QDBusConnection m_stranger{QString()};
 };
@@ -53,6 +67,7 @@ void TestLocale1ChangeNotifier::initTestCase()
     m_owner = connectNamed(QStringLiteral("locale1-owner"));
     m_stranger = connectNamed(QStringLiteral("locale1-stranger"));
     QVERIFY(m_owner.registerService(service));
+    QVERIFY(m_owner.registerObject(path, &m_object, QDBusConnection::ExportAllProperties));
 }
 
 void TestLocale1ChangeNotifier::cleanupTestCase()
@@ -100,6 +115,33 @@ void TestLocale1ChangeNotifier::stopsAtDestruction()
     QTRY_COMPARE_WITH_TIMEOUT(laterCalls, 2, 10000);
     QCOMPARE(earlyCalls, 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("locale1-shared"));
+}
+
+void TestLocale1ChangeNotifier::keepsTheAnnouncedLocale()
+{
+    Locale1ChangeNotifier notifier(connectNamed(QStringLiteral("locale1-values")));
+    QVERIFY(notifier.isWatching());
+    QVERIFY(!notifier.announcedLocale());
+    int calls = 0;
+    notifier.setCallback([&calls] { ++calls; });
+
+    // The value in the signal.
+    emitPropertiesChanged(m_owner, service,
+                          {{QStringLiteral("Locale"),
+                            QStringList{QStringLiteral("LANG=zh_TW.UTF-8"), QStringLiteral("LC_TIME=C")}}});
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QCOMPARE(*notifier.announcedLocale(),
+             (QStringList{QStringLiteral("LANG=zh_TW.UTF-8"), QStringLiteral("LC_TIME=C")}));
+
+    // Another property changing says nothing about the locale.
+    emitPropertiesChanged(m_owner, service,
+                          {{QStringLiteral("X11Layout"), QStringLiteral("de")}});
+    // Only invalidated: the notifier reads the new value back before it calls.
+    m_object.value = QStringList{QStringLiteral("LANG=ja_JP.UTF-8")};
+    emitPropertiesChanged(m_owner, service, {}, {QStringLiteral("Locale")});
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 10000);
+    QCOMPARE(*notifier.announcedLocale(), QStringList{QStringLiteral("LANG=ja_JP.UTF-8")});
+    QDBusConnection::disconnectFromBus(QStringLiteral("locale1-values"));
 }
 
 void TestLocale1ChangeNotifier::silentWithoutBusOrService()

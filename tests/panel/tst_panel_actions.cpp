@@ -32,6 +32,7 @@ private Q_SLOTS:
     void longTitleIsElided();
     void keyboard();
     void repaintsWhatChanged();
+    void unchangedProgressIsNotRepainted();
     void quitEndsEventLoop();
 
 private:
@@ -280,6 +281,35 @@ void TestPanelActions::repaintsWhatChanged()
     const int before = modePaints.paints;
     m_localization->setLanguageOption(AppLanguageOption::japanese);
     QTRY_VERIFY(modePaints.paints > before);
+}
+
+void TestPanelActions::unchangedProgressIsNotRepainted()
+{
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    clickMode(0);
+    FakePlayer *player = m_rig->output->lastPlayer();
+    player->fakeDuration = 100;
+    player->fakeCurrentTime = 30;
+    controller().refreshProgress();
+    clickMode(0); // pause
+    QVERIFY(!controller().isPlaying());
+    QTRY_VERIFY(!m_panel->nowPlayingCard()->playPauseButton()->accessibleName().isEmpty());
+    QCoreApplication::processEvents();
+    PaintCounter cardPaints(card());
+
+    // Paused, the controller's ticks change nothing on screen: no paint at all.
+    for (int tick = 0; tick < 3; ++tick) {
+        controller().refreshProgress();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    QCOMPARE(cardPaints.paints, 0);
+
+    // A real change of the fill is painted.
+    player->fakeCurrentTime = 31;
+    controller().refreshProgress();
+    QTRY_VERIFY(cardPaints.paints > 0);
 }
 
 void TestPanelActions::quitEndsEventLoop()

@@ -10,6 +10,7 @@
 #include "panel/quit_button.h"
 #include "panel/transport_button.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
@@ -189,10 +190,14 @@ void TestPanelLayout::quitControlAtRightEdge()
     FooterCard *footer = m_panel->footerCard();
     QuitButton *quit = footer->quitButton();
     QCOMPARE(quit->accessibleName(), "Quit");
-    QCOMPARE(quit->geometry().right() + 1, footer->width() - 14);
+    // The label's right edge is at the inset; the widget is a little larger, for its focus ring.
+    const auto labelRight = [&] { return quit->mapTo(footer, quit->labelRect().topRight()).x(); };
+    QCOMPARE(labelRight(), footer->width() - 14);
+    const qreal advance = QFontMetricsF(QuitButton::labelFont()).horizontalAdvance("Quit");
+    QVERIFY(quit->labelRect().width() >= advance && quit->labelRect().width() < advance + 1);
     m_localization->setLanguageOption(AppLanguageOption::japanese);
     QTRY_COMPARE(quit->text(), QStringLiteral("終了"));
-    QCOMPARE(quit->geometry().right() + 1, footer->width() - 14);
+    QCOMPARE(labelRight(), footer->width() - 14);
 }
 
 void TestPanelLayout::colors_data()

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void stepsWrapAround();
     void endOfTrackAdvancesAndWraps();
     void staleEndOfTrackIsIgnored();
+    void failedStartDropsQueuedEnds();
     void reselectRestartsSameOrder();
     void switchingModeReplacesPlayer();
     void pauseAndResume();
@@ -115,6 +116,28 @@ void TestAudioPlayerController::staleEndOfTrackIsIgnored()
     QTest::qWait(50);
     QCOMPARE(c.playlistPositionText(), "1 / 16");
     QCOMPARE(c.currentTrack()->mood(), Mood::tempo);
+}
+
+void TestAudioPlayerController::failedStartDropsQueuedEnds()
+{
+    // Ends of track queued before a failed start do not advance past the failed track; the
+    // player still held reports its own later end as usual.
+    FakePlaybackRig rig;
+    AudioPlayerController &c = *rig.controller;
+    c.selectMood(Mood::focus);
+    FakePlayer *first = rig.output->lastPlayer();
+    rig.output->failures.insert(rig.pathFor(c.playlistTracks().at(1)), QStringLiteral("bad"));
+    first->finish();
+    first->finish(); // a failing stream may report more than once
+    QTRY_COMPARE(c.playlistPositionText(), QString("2 / 16"));
+    QTest::qWait(50);
+    QCOMPARE(c.playlistPositionText(), QString("2 / 16"));
+    QCOMPARE(rig.consoleLines.size(), 1);
+
+    c.togglePlayback();
+    first->finish();
+    QTRY_COMPARE(c.playlistPositionText(), QString("3 / 16"));
+    QVERIFY(c.isPlaying());
 }
 
 void TestAudioPlayerController::reselectRestartsSameOrder()
@@ -248,7 +271,9 @@ void TestAudioPlayerController::oneClockAfterThreeStarts()
     c.selectMood(Mood::focus);
     c.playNextTrack();
     c.playNextTrack();
-    QCOMPARE(c.findChildren<QTimer *>().size() + (c.progressTimer() ? 1 : 0), 1);
+    const QList<QTimer *> timers = c.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first(), c.progressTimer());
     QVERIFY(c.progressTimer()->isActive());
     QCOMPARE(c.progressTimer()->interval(), 500);
 }

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <functional>
 #include <QPointer>
 #include <QtTest>
 
@@ -34,6 +36,13 @@ private Q_SLOTS:
     void endOfTrackWithoutSuccessorFileAdvances();
     void threeStartsLeaveOneClock();
     void missingFirstFileLeavesRemoteCommandsUnconfigured();
+    void resumedTrackAfterAFailedModeDoesNotRunOn();
+    void modeWithoutTracksLetsTheTrackEnd();
+    void pauseResumeAndSwitchDoNotClick();
+
+private:
+    // isPlaying and the sink tell the same story.
+    bool soundAgrees(const AudioPlayerController &controller);
 
 private:
     SinkRecorder m_recorder;
@@ -201,19 +210,23 @@ void TestGstPlayback::pictureStreamsAreNotDecoded()
 
 void TestGstPlayback::failedStartPausesTheEarlierTrack()
 {
-    GstPlaybackRig rig(makeTestLibrary({Mood::creative}, 2), 6.0);
+    // The broken file is the last one, reached by previous: the file queued to follow the
+    // first track is a good one, so that only the user's step meets the broken file.
+    GstPlaybackRig rig(makeTestLibrary({Mood::creative}, 3), 6.0);
     QVERIFY(rig.isValid());
-    const Track broken = makeTestLibrary({Mood::creative}, 2)[Mood::creative].at(1);
+    const Track broken = makeTestLibrary({Mood::creative}, 3)[Mood::creative].at(2);
     QVERIFY(AudioFixtures::writeText(rig.pathFor(broken), "text"));
     AudioPlayerController &controller = *rig.controller;
 
     controller.selectMood(Mood::creative);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
-    controller.playNextTrack();
+    controller.playPreviousTrack();
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playback unavailable"));
     QVERIFY(!controller.isPlaying());
     // What is heard agrees with isPlaying: the earlier track is paused, not left sounding.
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(200) < k_silence, k_wait);
+    // Past the pause's ramp and its bound, so that the toggle meets a settled pause.
+    QTest::qWait(400);
 
     // It was kept: the toggle resumes it.
     controller.togglePlayback();
@@ -281,6 +294,145 @@ void TestGstPlayback::missingFirstFileLeavesRemoteCommandsUnconfigured()
     controller.playNextTrack();
     QVERIFY(controller.isPlaying());
     QCOMPARE(rig.remoteCommands->registrations, 1);
+}
+
+bool TestGstPlayback::soundAgrees(const AudioPlayerController &controller)
+{
+    // Long enough for a pause or a start to reach the sink, twice over.
+    QTest::qWait(600);
+    const double peak = m_recorder.recentPeak(200);
+    if (controller.isPlaying() ? peak > k_sound : peak < k_silence)
+        return true;
+    qWarning() << "isPlaying" << controller.isPlaying() << "but the sink peaks at" << peak
+               << controller.statusDetail() << controller.playlistPositionText();
+    return false;
+}
+
+void TestGstPlayback::resumedTrackAfterAFailedModeDoesNotRunOn()
+{
+    // Tempo plays; a mode whose files are not audio fails to start; the toggle resumes the
+    // tempo track. At its end the next tempo file must not start by itself, and from then on
+    // pause must pause what is heard.
+    std::map<Mood, QList<Track>> library = makeTestLibrary({Mood::tempo, Mood::focus}, 3);
+    GstPlaybackRig rig(library, 1.5);
+    QVERIFY(rig.isValid());
+    for (const Track &track : library[Mood::focus])
+        QVERIFY(AudioFixtures::writeText(rig.pathFor(track), "not audio\n"));
+    AudioPlayerController &controller = *rig.controller;
+
+    controller.selectMood(Mood::tempo);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
+    controller.selectMood(Mood::focus);
+    QCOMPARE(controller.statusDetail(), QStringLiteral("Playback unavailable"));
+    QVERIFY(soundAgrees(controller));
+    controller.togglePlayback();
+    QVERIFY(controller.isPlaying());
+    QVERIFY(soundAgrees(controller));
+
+    // The tempo track ends; the controller moves on in the focus list, which fails again.
+    QTRY_COMPARE_WITH_TIMEOUT(controller.playlistPositionText(), QStringLiteral("2 / 3"), k_wait);
+    QVERIFY(soundAgrees(controller));
+    for (int i = 0; i < 3; ++i) {
+        controller.togglePlayback();
+        QVERIFY(soundAgrees(controller));
+    }
+}
+
+void TestGstPlayback::modeWithoutTracksLetsTheTrackEnd()
+{
+    // A mode with no tracks leaves the track playing, but its mode's next file must not follow.
+    std::map<Mood, QList<Track>> library = makeTestLibrary({Mood::tempo}, 3);
+    library[Mood::relaxation] = {};
+    GstPlaybackRig rig(library, 2.5);
+    QVERIFY(rig.isValid());
+    AudioPlayerController &controller = *rig.controller;
+
+    controller.selectMood(Mood::tempo);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
+    controller.selectMood(Mood::relaxation);
+    QCOMPARE(controller.statusDetail(), QStringLiteral("Connecting relaxation atmosphere"));
+    QVERIFY(m_recorder.recentPeak(100) > k_sound);
+    // The 2.5 s track had begun before the switch: its end comes sooner than that, and with
+    // it silence (0.6 s of it, more than a stall on a loaded machine), not the next file.
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(600) < k_silence, k_wait);
+    QVERIFY2(sinceSwitch.elapsed() < 3800, qPrintable(QString::number(sinceSwitch.elapsed())));
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
+    QTest::qWait(1000);
+    QVERIFY(m_recorder.recentPeak(1000) < k_silence);
+    // The toggle answers for what is heard: the played-out track starts again, then pauses.
+    controller.togglePlayback();
+    controller.togglePlayback();
+    QVERIFY(soundAgrees(controller));
+    controller.togglePlayback();
+    QVERIFY(soundAgrees(controller));
+}
+
+namespace {
+// The largest sample-to-sample step in [from, to) of the recording.
+double largestStep(const SinkRecorder &recorder, qint64 from, qint64 to)
+{
+    const QVector<qint16> &samples = recorder.samples();
+    int largest = 0;
+    for (qint64 i = std::max<qint64>(1, from); i < std::min<qint64>(to, samples.size()); ++i)
+        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 1])));
+    return largest / 32768.0;
+}
+} // namespace
+
+void TestGstPlayback::pauseResumeAndSwitchDoNotClick()
+{
+    // A steady sine's own steepest step is the most any moment may show: a cut from full level
+    // to nothing (or back) is a step of up to the whole amplitude.
+    std::map<Mood, QList<Track>> library = makeTestLibrary({Mood::focus}, 2);
+    GstPlaybackRig rig(library, 6.0);
+    QVERIFY(rig.isValid());
+    // The track switched to is silent, so that what the switch shows is the old one going.
+    QVERIFY(AudioFixtures::writeTone(rig.pathFor(library[Mood::focus].at(1)), 6.0, 330, 0.0));
+    AudioPlayerController &controller = *rig.controller;
+    controller.selectMood(Mood::focus);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
+    QTest::qWait(500);
+    m_recorder.poll();
+    const qint64 steadyFrom = m_recorder.sampleCount();
+    QTest::qWait(400);
+    m_recorder.poll();
+    const double own = largestStep(m_recorder, steadyFrom, m_recorder.sampleCount());
+    QVERIFY(own > 0.001);
+
+    const auto stepAround = [&](const std::function<void()> &act) {
+        m_recorder.poll();
+        const qint64 from = m_recorder.sampleCount();
+        act();
+        QTest::qWait(900);
+        m_recorder.poll();
+        return largestStep(m_recorder, from, m_recorder.sampleCount());
+    };
+    double pauseHeardMs = -1;
+    const double pause = stepAround([&] {
+        QElapsedTimer clock;
+        clock.start();
+        controller.togglePlayback();
+        while (clock.elapsed() < 800 && pauseHeardMs < 0) {
+            QTest::qWait(2);
+            if (m_recorder.recentPeak(10) < k_silence)
+                pauseHeardMs = clock.elapsed();
+        }
+    });
+    // Reported, not judged: the ramp is heard once the sink's buffer has played out.
+    qInfo() << "pause heard as silence after" << pauseHeardMs << "ms";
+    QCOMPARE(controller.statusDetail(), QStringLiteral("Paused"));
+    QVERIFY(m_recorder.recentPeak(300) < k_silence);
+    const double resume = stepAround([&] { controller.togglePlayback(); });
+    QVERIFY(m_recorder.recentPeak(100) > k_sound);
+    const double next = stepAround([&] { controller.playNextTrack(); });
+    QCOMPARE(controller.playlistPositionText(), QStringLiteral("2 / 2"));
+    QVERIFY(m_recorder.recentPeak(300) < k_silence);
+    qInfo() << "steepest steps: sine" << own << "pause" << pause << "resume" << resume
+            << "next" << next;
+    for (double step : {pause, resume, next})
+        QVERIFY2(step <= own * 1.3, qPrintable(QString::number(step / own)));
 }
 
 QTEST_MAIN(TestGstPlayback)

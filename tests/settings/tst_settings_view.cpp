@@ -66,6 +66,8 @@ private Q_SLOTS:
     void systemLocaleChangeWhileOpen();
     void colors_data();
     void colors();
+    void closeKeys_data();
+    void closeKeys();
 
 private:
     std::unique_ptr<AppLocalization> m_localization;
@@ -203,9 +205,13 @@ void TestSettingsView::colors()
     const AppPalette palette(scheme);
     m_view->setColorScheme(scheme);
     const QImage image = renderAtRatio(m_view.get());
-    // Canvas inside the rounded corners, bare outside them.
+    // The canvas reaches every edge and corner: no window grey shows anywhere.
     QCOMPARE(image.pixelColor(20, image.height() / 2), palette.canvas.toRgb());
-    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        QCOMPARE(image.pixelColor(corner), palette.canvas.toRgb());
+    QCOMPARE(m_view->palette().color(QPalette::Window), palette.canvas);
     QCOMPARE(m_view->titleLabel()->palette().color(QPalette::WindowText), palette.primaryText);
     QCOMPARE(m_view->descriptionLabel()->palette().color(QPalette::WindowText), palette.secondaryText);
     QCOMPARE(m_view->languageNameLabel()->palette().color(QPalette::WindowText), palette.secondaryText);
@@ -213,6 +219,29 @@ void TestSettingsView::colors()
     const QColor languageTitle = m_view->languageTitleLabel()->palette().color(QPalette::WindowText);
     QVERIFY(languageTitle != palette.primaryText);
     QCOMPARE(languageTitle.lightness() > 128, scheme == ColorScheme::dark);
+}
+
+void TestSettingsView::closeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
+    QTest::newRow("W alone") << int(Qt::Key_W) << int(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+Shift+W") << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << false;
+}
+
+void TestSettingsView::closeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTest::keyClick(m_view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_view->isVisible(), !closes);
 }
 
 QTEST_MAIN(TestSettingsView)

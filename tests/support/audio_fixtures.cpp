@@ -26,6 +26,19 @@ bool AudioFixtures::writeTone(const QString &path, double seconds, int frequency
                       QStringLiteral("128k"), path});
 }
 
+bool AudioFixtures::writeToneOfSamples(const QString &path, qint64 samples, int frequencyHz,
+                                       double amplitude)
+{
+    const QString source = QStringLiteral("aevalsrc=%1*sin(%2*2*PI*t):s=44100:d=%3:c=stereo")
+                               .arg(amplitude)
+                               .arg(frequencyHz)
+                               .arg(samples / 44100 + 1);
+    return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                      QStringLiteral("-af"), QStringLiteral("atrim=end_sample=%1").arg(samples),
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                      QStringLiteral("128k"), path});
+}
+
 bool AudioFixtures::writeVideoOnly(const QString &path)
 {
     return runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

@@ -5,7 +5,8 @@
 
 #include <QDir>
 
-GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds)
+GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds,
+                               const std::function<void(PlaybackServices &)> &desktop)
 {
     GstAudioOutput::initializeBackend();
     QDir(folder.path()).mkpath(QStringLiteral("PreviewAudio"));
@@ -20,9 +21,13 @@ GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seco
     PlaybackServices services;
     services.resources = ResourceLocator(folder.path());
     services.audioOutput = std::make_unique<GstAudioOutput>();
-    auto remote = std::make_unique<RecordingRemoteCommands>();
-    remoteCommands = remote.get();
-    services.remoteCommands = std::move(remote);
+    if (desktop) {
+        desktop(services);
+    } else {
+        auto remote = std::make_unique<RecordingRemoteCommands>();
+        remoteCommands = remote.get();
+        services.remoteCommands = std::move(remote);
+    }
     services.console = [this](const QString &line) { consoleLines.append(line); };
     controller = std::make_unique<AudioPlayerController>(
         std::make_unique<FakeLibraryProvider>(std::move(library)), std::move(services));

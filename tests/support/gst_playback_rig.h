@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -14,7 +15,10 @@ struct GstPlaybackRig
 {
     // Tone files are written for every track of `library` that has a resource name, each
     // `seconds` long, each mode a little higher than the last.
-    explicit GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds = 3.0);
+    // `desktop`, when given, sets up how the controller reports to the desktop (the real
+    // MPRIS service, for example) in place of the recording stand-in.
+    explicit GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds = 3.0,
+                            const std::function<void(PlaybackServices &)> &desktop = {});
 
     bool isValid() const { return m_valid; }
     QString pathFor(const Track &track) const;

@@ -1,6 +1,9 @@
 #include "status_notifier_watcher.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusVariant>
+#include <QtEndian>
 
 namespace {
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
@@ -41,4 +44,39 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString &serviceOrP
     m_itemPath = isPath ? serviceOrPath : QStringLiteral("/StatusNotifierItem");
     m_items << m_itemService + m_itemPath;
     Q_EMIT StatusNotifierItemRegistered(m_itemService + m_itemPath);
+}
+
+QList<QImage> StatusNotifierWatcher::itemIconPixmaps()
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
+    const QDBusMessage reply = m_connection.call(get, QDBus::Block, 20000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    // a(iiay): width, height and ARGB32 pixels in network byte order.
+    const QDBusArgument argument =
+        reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QList<QImage> images;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        argument.beginStructure();
+        argument >> width >> height >> pixels;
+        argument.endStructure();
+        if (width <= 0 || height <= 0 || pixels.size() != qsizetype(width) * height * 4)
+            continue;
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = qFromBigEndian<quint32>(pixels.constData() + 4 * (qsizetype(y) * width + x));
+        }
+        images << image;
+    }
+    argument.endArray();
+    return images;
 }

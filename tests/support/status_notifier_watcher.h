@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -32,6 +34,10 @@ public:
     QString itemService() const { return m_itemService; }
     QString itemPath() const { return m_itemPath; }
     void forgetItem();
+
+    // The registered item's IconPixmap property, as a host reads it: one image per size the
+    // item offers (empty when it cannot be read).
+    QList<QImage> itemIconPixmaps();
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &serviceOrPath);

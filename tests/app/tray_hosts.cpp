@@ -1,0 +1,299 @@
+// The real application in real desktop panels from Debian, each case on a desktop of its own
+// (Xvfb, a session bus, openbox): xfce4-panel's status tray and lxqt-panel's status notifier
+// (StatusNotifier hosts), trayer and tint2 (XEmbed trays). What is checked is what a person sees
+// and does: the artwork's colour in the bar, a click that opens the panel beside the bar, the
+// right click's menu, Quit.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include "tray_desktop.h"
+
+#include <signal.h>
+
+Q_DECLARE_METATYPE(TrayDesktop::Edge)
+Q_DECLARE_METATYPE(TrayDesktop::Panel)
+
+namespace {
+using Edge = TrayDesktop::Edge;
+using Panel = TrayDesktop::Panel;
+
+constexpr int longWaitMs = 20000;
+constexpr int panelWidth = 338;
+// The artwork's own teal, as a panel shows it (it may scale the icon a little).
+const QRgb artwork = qRgb(32, 128, 140);
+constexpr int artworkTolerance = 28;
+// Farthest the panel may open from the bar's edge (the popup leaves a small gap).
+constexpr int edgeSlack = 8;
+// How long the application waits for a tray that went away (SolvaneApp::trayGoneGraceMs).
+constexpr int trayGoneGraceMs = 3000;
+// Pixels a tray icon shows in the artwork's colour; a blank or tinted icon shows none.
+constexpr int iconPixels = 30;
+
+QString shortLog(TrayDesktop &desktop)
+{
+    return QStringLiteral("\n--- solvane:\n") + desktop.log(QStringLiteral("solvane"));
+}
+
+// The panel: the visible window titled "Solvane" that is as wide as the panel (the XEmbed icon
+// and the menu carry the same title).
+QString panelWindowId(TrayDesktop &desktop)
+{
+    for (const QString &window : desktop.visibleWindowsNamed(QStringLiteral("^Solvane$")))
+        if (desktop.windowGeometry(window).width() == panelWidth)
+            return window;
+    return {};
+}
+
+QRect panelWindow(TrayDesktop &desktop)
+{
+    const QString window = panelWindowId(desktop);
+    return window.isEmpty() ? QRect() : desktop.windowGeometry(window);
+}
+
+ColourMatch iconInBar(TrayDesktop &desktop)
+{
+    return findColour(desktop.screenshot(), desktop.barGeometry(), artwork, artworkTolerance);
+}
+
+QVariant mprisProperty(const QString &busAddress, const QString &name)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, QStringLiteral("mpris-") + busAddress);
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.solvane"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, longWaitMs);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+bool isShaped(TrayDesktop &desktop, const QString &window)
+{
+    QProcess xwininfo;
+    xwininfo.setProcessEnvironment(desktop.environment());
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), window});
+    xwininfo.waitForFinished(longWaitMs);
+    return xwininfo.readAllStandardOutput().contains("Window shape extents");
+}
+} // namespace
+
+class TestTrayHosts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void iconOpensPanelAndMenu_data();
+    void iconOpensPanelAndMenu();
+    void panelAfterApplication_data();
+    void panelAfterApplication();
+    void cornersWithAndWithoutCompositor();
+
+private:
+    QProcess *startSolvane(TrayDesktop &desktop);
+    void expectNormalExit(TrayDesktop &desktop, QProcess *app);
+};
+
+QProcess *TestTrayHosts::startSolvane(TrayDesktop &desktop)
+{
+    return desktop.launch(QStringLiteral(SOLVANE_BINARY), {}, QStringLiteral("solvane"));
+}
+
+void TestTrayHosts::expectNormalExit(TrayDesktop &desktop, QProcess *app)
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(app->state() == QProcess::NotRunning, qPrintable(shortLog(desktop)), longWaitMs);
+    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->exitCode(), 0);
+}
+
+void TestTrayHosts::iconOpensPanelAndMenu_data()
+{
+    QTest::addColumn<Panel>("panel");
+    QTest::addColumn<Edge>("edge");
+    QTest::newRow("xfce4-panel top") << Panel::xfce << Edge::top;
+    QTest::newRow("xfce4-panel bottom") << Panel::xfce << Edge::bottom;
+    QTest::newRow("lxqt-panel top") << Panel::lxqt << Edge::top;
+    QTest::newRow("lxqt-panel bottom") << Panel::lxqt << Edge::bottom;
+    QTest::newRow("trayer top") << Panel::trayer << Edge::top;
+    QTest::newRow("trayer bottom") << Panel::trayer << Edge::bottom;
+    QTest::newRow("tint2 top") << Panel::tint2 << Edge::top;
+    QTest::newRow("tint2 bottom") << Panel::tint2 << Edge::bottom;
+}
+
+void TestTrayHosts::iconOpensPanelAndMenu()
+{
+    QFETCH(Panel, panel);
+    QFETCH(Edge, edge);
+    TrayDesktop desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
+    QVERIFY(desktop.startWindowManager());
+    QVERIFY2(desktop.startPanel(panel, edge), qPrintable(desktop.error()));
+    QProcess *app = startSolvane(desktop);
+
+    // The artwork's colour shows in the bar, and no window stands in for the icon.
+    ColourMatch icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels,
+                              qPrintable(QStringLiteral("%1 artwork pixels in the bar").arg(icon.count)
+                                         + shortLog(desktop)),
+                              longWaitMs);
+    QVERIFY(!panelWindow(desktop).isValid());
+
+    // A click on the icon opens the panel against the bar, inside the screen, under the icon.
+    const QPoint click = icon.bounds.center();
+    desktop.xdotool({QStringLiteral("mousemove"), QString::number(click.x()),
+                     QString::number(click.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QRect opened;
+    QTRY_VERIFY2_WITH_TIMEOUT((opened = panelWindow(desktop)).isValid(), qPrintable(shortLog(desktop)),
+                              longWaitMs);
+    const QRect bar = desktop.barGeometry();
+    const QRect screen(QPoint(0, 0), TrayDesktop::screenSize);
+    QVERIFY2(screen.contains(opened), qPrintable(QStringLiteral("panel at %1,%2 %3x%4")
+                                                     .arg(opened.x()).arg(opened.y())
+                                                     .arg(opened.width()).arg(opened.height())));
+    const int gap = edge == Edge::top ? opened.top() - (bar.bottom() + 1) : bar.top() - (opened.bottom() + 1);
+    QVERIFY2(gap >= 0 && gap <= edgeSlack,
+             qPrintable(QStringLiteral("panel %1 px from the bar (bar y %2..%3, panel y %4..%5)")
+                            .arg(gap).arg(bar.top()).arg(bar.bottom()).arg(opened.top()).arg(opened.bottom())));
+    QVERIFY(opened.left() <= click.x() && click.x() <= opened.right());
+
+    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
+
+    // The right click's menu: its first entry opens the settings window...
+    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QTest::qWait(500);
+    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    QTRY_VERIFY2_WITH_TIMEOUT(!desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
+                              qPrintable(shortLog(desktop)), longWaitMs);
+
+    // ...and its second one quits, as a normal end. (The pointer is still on the icon.)
+    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QTest::qWait(500);
+    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    expectNormalExit(desktop, app);
+}
+
+void TestTrayHosts::panelAfterApplication_data()
+{
+    QTest::addColumn<Panel>("panel");
+    QTest::newRow("xfce4-panel") << Panel::xfce;
+    QTest::newRow("trayer") << Panel::trayer;
+}
+
+void TestTrayHosts::panelAfterApplication()
+{
+    QFETCH(Panel, panel);
+    TrayDesktop desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
+    QVERIFY(desktop.startWindowManager());
+    QVERIFY2(desktop.startAudio(), qPrintable(desktop.log(QStringLiteral("pulseaudio"))));
+
+    // At login the application may come first: it opens its window, and music can start there.
+    QProcess *app = startSolvane(desktop);
+    QRect window;
+    QTRY_VERIFY2_WITH_TIMEOUT((window = panelWindow(desktop)).isValid(), qPrintable(shortLog(desktop)),
+                              longWaitMs);
+    const QPoint focusDisc = window.topLeft() + QPoint(16 + 34, 16 + 42);
+    desktop.xdotool({QStringLiteral("mousemove"), QString::number(focusDisc.x()),
+                     QString::number(focusDisc.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(mprisProperty(desktop.busAddress(), QStringLiteral("PlaybackStatus")).toString(),
+                              QStringLiteral("Playing"), longWaitMs);
+
+    // The panel two seconds later: the icon goes up, the window goes away, the music goes on.
+    QTest::qWait(2000);
+    QVERIFY2(desktop.startPanel(panel, Edge::bottom), qPrintable(desktop.error()));
+    QTRY_VERIFY2_WITH_TIMEOUT(iconInBar(desktop).count >= iconPixels, qPrintable(shortLog(desktop)), longWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
+    QCOMPARE(mprisProperty(desktop.busAddress(), QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Playing"));
+    const qlonglong position = mprisProperty(desktop.busAddress(), QStringLiteral("Position")).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(mprisProperty(desktop.busAddress(), QStringLiteral("Position")).toLongLong() > position,
+                             longWaitMs);
+
+    // The panel restarts: the icon comes back into the new one, and the window does not flash
+    // up in between (that is checked when the restart is well inside the grace period).
+    QElapsedTimer restart;
+    restart.start();
+    desktop.stopPanel();
+    bool windowMeanwhile = false;
+    QVERIFY2(desktop.startPanel(panel, Edge::bottom, [&] { windowMeanwhile |= panelWindow(desktop).isValid(); }),
+             qPrintable(desktop.error()));
+    QTRY_VERIFY2_WITH_TIMEOUT(iconInBar(desktop).count >= iconPixels, qPrintable(shortLog(desktop)), longWaitMs);
+    windowMeanwhile |= panelWindow(desktop).isValid();
+    if (restart.elapsed() < trayGoneGraceMs - 1000)
+        QVERIFY2(!windowMeanwhile, qPrintable(QStringLiteral("restart took %1 ms").arg(restart.elapsed())));
+
+    // The panel gone for good: the window comes back.
+    desktop.stopPanel();
+    QTRY_VERIFY2_WITH_TIMEOUT(panelWindow(desktop).isValid(), qPrintable(shortLog(desktop)), longWaitMs);
+
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    expectNormalExit(desktop, app);
+}
+
+void TestTrayHosts::cornersWithAndWithoutCompositor()
+{
+    TrayDesktop desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
+    QVERIFY(desktop.startWindowManager());
+    QVERIFY2(desktop.startPanel(Panel::trayer, Edge::top), qPrintable(desktop.error()));
+    QProcess *app = startSolvane(desktop);
+    ColourMatch icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels, qPrintable(shortLog(desktop)),
+                              longWaitMs);
+
+    // Opens the panel and compares its four corners with the desktop beside it: the corners
+    // outside the rounded outline show the desktop, never black squares.
+    const auto checkCorners = [&](bool expectShaped) {
+        desktop.xdotool({QStringLiteral("mousemove"),
+                         QString::number(icon.bounds.center().x()), QString::number(icon.bounds.center().y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+        QString window;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(window = panelWindowId(desktop)).isEmpty(), qPrintable(shortLog(desktop)),
+                                  longWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(isShaped(desktop, window), expectShaped, longWaitMs);
+        QTest::qWait(300);
+        const QRect panel = desktop.windowGeometry(window);
+        const QImage shot = desktop.screenshot();
+        // The desktop as it shows beside the panel (white root, or the compositor's own).
+        const QRgb desk = shot.pixel(panel.left() - 20, panel.top() + panel.height() / 2);
+        for (const QPoint corner : {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
+                                    panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)}) {
+            const QRgb pixel = shot.pixel(corner);
+            QVERIFY2(findColour(shot, QRect(corner, QSize(1, 1)), desk, 12).count == 1,
+                     qPrintable(QStringLiteral("corner %1,%2 is #%3, the desktop #%4")
+                                    .arg(corner.x()).arg(corner.y())
+                                    .arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'))
+                                    .arg(desk & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+        // The panel itself is there, opaque, just inside the corners.
+        QVERIFY(qGray(shot.pixel(panel.center())) > 200);
+        desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(panelWindowId(desktop).isEmpty(), longWaitMs);
+        // A click right after the panel closed is taken for the one that closed it.
+        QTest::qWait(500);
+    };
+
+    // No compositing manager: the window is cut to the outline.
+    checkCorners(true);
+    if (QTest::currentTestFailed())
+        return;
+    // One starts: translucent corners, composed over the desktop.
+    QVERIFY(desktop.startCompositor());
+    checkCorners(false);
+    if (QTest::currentTestFailed())
+        return;
+    // It stops again: cut to the outline again.
+    desktop.stopCompositor();
+    checkCorners(true);
+    if (QTest::currentTestFailed())
+        return;
+
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    expectNormalExit(desktop, app);
+}
+
+QTEST_GUILESS_MAIN(TestTrayHosts)
+#include "tray_hosts.moc"
