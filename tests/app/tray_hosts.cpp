@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -69,6 +70,31 @@ QVariant mprisProperty(const QString &busAddress, const QString &name)
     get << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
     const QDBusMessage reply = bus.call(get, QDBus::Block, longWaitMs);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+// Every mapped window, whoever draws it: the menu is the panel's own on StatusNotifier hosts.
+int visibleWindows(TrayDesktop &desktop)
+{
+    return int(desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                QString()})
+                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   .size());
+}
+
+// Right-clicks where the pointer is and waits for the menu's window, so that the keys that
+// follow reach the menu even when a busy machine is slow to map it.
+bool openContextMenu(TrayDesktop &desktop)
+{
+    const int before = visibleWindows(desktop);
+    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QDeadlineTimer deadline(20000);
+    while (visibleWindows(desktop) <= before) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    QTest::qWait(200); // the menu takes the keyboard just after it is mapped
+    return true;
 }
 
 bool isShaped(TrayDesktop &desktop, const QString &window)
@@ -162,15 +188,13 @@ void TestTrayHosts::iconOpensPanelAndMenu()
     QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
 
     // The right click's menu: its first entry opens the settings window...
-    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    QTest::qWait(500);
+    QVERIFY2(openContextMenu(desktop), qPrintable(shortLog(desktop)));
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
     QTRY_VERIFY2_WITH_TIMEOUT(!desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
                               qPrintable(shortLog(desktop)), longWaitMs);
 
     // ...and its second one quits, as a normal end. (The pointer is still on the icon.)
-    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    QTest::qWait(500);
+    QVERIFY2(openContextMenu(desktop), qPrintable(shortLog(desktop)));
     desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     expectNormalExit(desktop, app);
 }

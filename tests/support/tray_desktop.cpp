@@ -195,67 +195,80 @@ bool TrayDesktop::startAudio()
 bool TrayDesktop::startPanel(Panel panel, Edge edge, const std::function<void()> &whilePolling)
 {
     const bool top = edge == Edge::top;
-    switch (panel) {
-    case Panel::xfce: {
-        QByteArray channel(xfcePanelChannel);
-        channel.replace("%POSITION%", top ? "p=6;x=0;y=0" : "p=8;x=0;y=0");
-        writeFile(path(QStringLiteral("home/.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")),
-                  channel);
-        m_panelClass = QStringLiteral("xfce4-panel");
-        m_panel = launch(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")},
-                         QStringLiteral("xfce4-panel"));
-        break;
-    }
-    case Panel::lxqt: {
-        // One panel: a spacer, then the status notifier plugin (which brings its own watcher).
-        QByteArray config = "[General]\n__userfile__=true\npanels=panel1\n\n[panel1]\nalignment=-1\n"
-                            "position=%POSITION%\nplugins=spacer, statusnotifier\npanelSize=32\n"
-                            "iconSize=22\nwidth=100\nwidthPercent=true\n\n[spacer]\ntype=spacer\n"
-                            "expandable=true\n\n[statusnotifier]\ntype=statusnotifier\n";
-        config.replace("%POSITION%", top ? "Top" : "Bottom");
-        writeFile(path(QStringLiteral("home/.config/lxqt/panel.conf")), config);
-        m_panelClass = QStringLiteral("lxqt-panel");
-        m_panel = launch(QStringLiteral("lxqt-panel"), {}, QStringLiteral("lxqt-panel"));
-        break;
-    }
-    case Panel::trayer:
-        m_panelClass = QStringLiteral("trayer");
-        m_panel = launch(QStringLiteral("trayer"),
-                         {QStringLiteral("--edge"), top ? QStringLiteral("top") : QStringLiteral("bottom"),
-                          QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
-                          QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
-                          QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                          QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
-                         QStringLiteral("trayer"));
-        break;
-    case Panel::tint2: {
-        QFile shipped(QStringLiteral("/etc/xdg/tint2/tint2rc"));
-        if (!shipped.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("no /etc/xdg/tint2/tint2rc");
-            return false;
+    const auto launchPanel = [&] {
+        switch (panel) {
+        case Panel::xfce: {
+            QByteArray channel(xfcePanelChannel);
+            channel.replace("%POSITION%", top ? "p=6;x=0;y=0" : "p=8;x=0;y=0");
+            writeFile(path(QStringLiteral("home/.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml")),
+                      channel);
+            m_panelClass = QStringLiteral("xfce4-panel");
+            m_panel = launch(QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")},
+                             QStringLiteral("xfce4-panel"));
+            break;
         }
-        QByteArray config;
-        for (const QByteArray &line : shipped.readAll().split('\n'))
-            config += (line.startsWith("panel_position")
-                           ? QByteArray("panel_position = ") + (top ? "top" : "bottom") + " center horizontal"
-                           : line)
-                + '\n';
-        writeFile(path(QStringLiteral("tint2rc")), config);
-        m_panelClass = QStringLiteral("tint2");
-        m_panel = launch(QStringLiteral("tint2"), {QStringLiteral("-c"), path(QStringLiteral("tint2rc"))},
-                         QStringLiteral("tint2"));
-        break;
-    }
-    }
+        case Panel::lxqt: {
+            // One panel: a spacer, then the status notifier plugin (which brings its own watcher).
+            QByteArray config = "[General]\n__userfile__=true\npanels=panel1\n\n[panel1]\nalignment=-1\n"
+                                "position=%POSITION%\nplugins=spacer, statusnotifier\npanelSize=32\n"
+                                "iconSize=22\nwidth=100\nwidthPercent=true\n\n[spacer]\ntype=spacer\n"
+                                "expandable=true\n\n[statusnotifier]\ntype=statusnotifier\n";
+            config.replace("%POSITION%", top ? "Top" : "Bottom");
+            writeFile(path(QStringLiteral("home/.config/lxqt/panel.conf")), config);
+            m_panelClass = QStringLiteral("lxqt-panel");
+            m_panel = launch(QStringLiteral("lxqt-panel"), {}, QStringLiteral("lxqt-panel"));
+            break;
+        }
+        case Panel::trayer:
+            m_panelClass = QStringLiteral("trayer");
+            m_panel = launch(QStringLiteral("trayer"),
+                             {QStringLiteral("--edge"), top ? QStringLiteral("top") : QStringLiteral("bottom"),
+                              QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+                              QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                              QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                              QStringLiteral("--SetPartialStrut"), QStringLiteral("true")},
+                             QStringLiteral("trayer"));
+            break;
+        case Panel::tint2: {
+            QFile shipped(QStringLiteral("/etc/xdg/tint2/tint2rc"));
+            if (!shipped.open(QIODevice::ReadOnly)) {
+                m_error = QStringLiteral("no /etc/xdg/tint2/tint2rc");
+                return false;
+            }
+            QByteArray config;
+            for (const QByteArray &line : shipped.readAll().split('\n'))
+                config += (line.startsWith("panel_position")
+                               ? QByteArray("panel_position = ") + (top ? "top" : "bottom") + " center horizontal"
+                               : line)
+                    + '\n';
+            writeFile(path(QStringLiteral("tint2rc")), config);
+            m_panelClass = QStringLiteral("tint2");
+            m_panel = launch(QStringLiteral("tint2"), {QStringLiteral("-c"), path(QStringLiteral("tint2rc"))},
+                             QStringLiteral("tint2"));
+            break;
+        }
+        }
+        return true;
+    };
     // Up once its bar is on the screen and its tray has taken the XEmbed selection (lxqt-panel
     // here hosts StatusNotifier items only).
     const bool statusNotifierOnly = panel == Panel::lxqt;
-    const bool barUp = waitFor([&] {
+    const auto isUp = [&] {
         if (whilePolling)
             whilePolling();
         return !visibleWindowsOfClass(m_panelClass).isEmpty()
             && (statusNotifierOnly || selectionOwned(QByteArrayLiteral("_NET_SYSTEM_TRAY_S0")));
-    }, startTimeoutMs);
+    };
+    // trayer now and then takes the tray selection and never maps its bar (about one start in
+    // six here, with the window manager just up); a fresh start of the panel maps it.
+    bool barUp = false;
+    for (int attempt = 0; attempt < 3 && !barUp; ++attempt) {
+        if (attempt > 0)
+            stop(m_panel);
+        if (!launchPanel())
+            return false;
+        barUp = waitFor(isUp, attempt < 2 ? startTimeoutMs / 2 : startTimeoutMs);
+    }
     if (!barUp) {
         m_error = QStringLiteral("%1 did not come up (%2 visible windows, tray selection %3): %4")
                       .arg(m_panelClass)
