@@ -1,9 +1,11 @@
 // What playing costs the player: CPU seconds and context switches per second over a stretch of
 // steady play of one shipped track, for the audio sink's buffering, beside gst-play-1.0 on the
-// same file in the same run. SOLVANE_BENCH_SHORT=1 makes it a few seconds long.
+// same file in the same run; then what the same buffering means for a pause: how long after
+// the call the sink falls silent. SOLVANE_BENCH_SHORT=1 makes it a few seconds long.
 
 #include "playback/gst_audio_output.h"
 #include "playback/gst_pipeline.h"
+#include "sink_recorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 // Waits in the event loop without polling it (QTest::qWait wakes every few milliseconds, which
@@ -82,6 +86,35 @@ int main(int argc, char **argv)
     const Cost ours = costOf(QCoreApplication::applicationPid());
     idle(seconds * 1000);
     print("solvane", ours, costOf(QCoreApplication::applicationPid()), seconds);
+
+    // Recorded only now: the recorder's own low-latency stream makes the server render the
+    // sink in small pieces, which would have counted in the figures above.
+    SinkRecorder recorder;
+    if (recorder.start()) {
+        std::vector<double> heard;
+        for (int i = 0; i < (seconds > 5 ? 5 : 3); ++i) {
+            idle(800);
+            QElapsedTimer clock;
+            clock.start();
+            pipeline->pause();
+            double silentAfter = -1;
+            while (clock.elapsed() < 1000 && silentAfter < 0) {
+                idle(2);
+                recorder.poll();
+                if (recorder.recentPeak(10) < 0.001)
+                    silentAfter = double(clock.nsecsElapsed()) / 1e6;
+            }
+            heard.push_back(silentAfter);
+            idle(300);
+            pipeline->play();
+        }
+        std::sort(heard.begin(), heard.end());
+        std::printf("  pause silent at the sink after %.0f ms (median of %zu, max %.0f)\n",
+                    heard[heard.size() / 2], heard.size(), heard.back());
+        std::fflush(stdout);
+    } else {
+        std::printf("  pause: the sink's monitor cannot be recorded\n");
+    }
     pipeline.reset();
 
     QProcess peer;

@@ -21,7 +21,14 @@ QDeadlineTimer GstPlaybackPipeline::s_fadingUntil;
 namespace {
 // How long a pause, a resume or a switch takes the level to go from full to nothing or back:
 // long enough that the cut is not heard as a click, short enough to feel immediate.
-constexpr GstClockTime k_rampTime = 30 * GST_MSECOND;
+constexpr GstClockTime k_rampTime = 20 * GST_MSECOND;
+// The audio sink's buffer and the pieces it is written in (see makeAudioSink).
+constexpr gint64 k_sinkBufferUs = 130000;
+constexpr gint64 k_sinkPieceUs = 5000;
+// A longer file than this much compressed audio (about 8 minutes at 128 kbit/s) is still
+// played, with the demuxer topping the queue up as it goes.
+constexpr guint k_demuxedQueueBytes = 8 * 1024 * 1024;
+constexpr guint k_demuxedQueueBuffers = 40000;
 // How long a fade waits at most for its end to be heard before it finishes anyway.
 constexpr int k_fadeBoundMs = 300;
 // playbin's GstPlayFlags: audio only. The gain is our own volume element inside the audio
@@ -116,11 +123,19 @@ GstElement *GstPlaybackPipeline::makeAudioSink(QString *error, GstElement **volu
                      .arg(why.isEmpty() ? QStringLiteral("no audio sink installed") : why);
         return nullptr;
     }
-    // The sink keeps its own buffering (200 ms, written in 10 ms pieces). Measured against
-    // PulseAudio here, a shorter buffer (80-100 ms, which would bring a pause's ramp to the
-    // ear in ~100 ms instead of ~150 ms) cost 1.2-1.7 times the context switches and CPU, and
-    // longer pieces (50 ms) saved nothing: the server, not the piece size, sets how often the
-    // stream is asked for data. bench/playback_buffering measures it beside gst-play-1.0.
+    // The sink's buffering sets both how soon a pause is heard (a ramp reaches the ear once
+    // what the sink holds ahead of it has played) and how often the server wakes the stream
+    // (less often the more of the buffer is left to it beyond the smallest pieces). Measured
+    // against PulseAudio beside gst-play-1.0, which keeps the sink's own 200 ms in 10 ms pieces:
+    //   200/10 ms: pause silent after ~157 ms; CPU 0.72x, context switches 0.36x
+    //   130/5 ms:  after ~100 ms; CPU 0.9-0.95x, switches 0.5x (chosen: a pause feels immediate)
+    //   100/10 ms: after ~105 ms; CPU 1.2x, switches 0.7x
+    // bench/playback_buffering measures the cost; tst_gst_playback reports the pause.
+    for (const auto &[name, microseconds] : {std::pair{"buffer-time", k_sinkBufferUs},
+                                             std::pair{"latency-time", k_sinkPieceUs}}) {
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), name))
+            g_object_set(sink, name, microseconds, nullptr);
+    }
     GstElement *bin = gst_bin_new("solvane-audio-out");
     GstElement *gain = gst_element_factory_make("volume", "solvane-gain");
     if (!gain) {
@@ -392,9 +407,15 @@ void GstPlaybackPipeline::onElementSetup(GstElement *, GstElement *element, gpoi
     // Any thread that builds a part of the pipeline. Only decodebin chooses decoders; the
     // uridecodebin around it forwards the same choice, so one handler per choice is enough.
     GstElementFactory *factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "decodebin") == 0)
+    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "decodebin") == 0) {
         g_signal_connect(element, "autoplug-select",
                          G_CALLBACK(&GstPlaybackPipeline::onAutoplugSelect), self);
+        // The queue after the demuxer may hold a whole track (ours are 1-3 MB). With decodebin's
+        // few buffers the demuxer's thread and the decoder's woke each other for every frame,
+        // about 200 times a second; this way the demuxer reads the file in one go and sleeps.
+        g_object_set(element, "max-size-buffers", k_demuxedQueueBuffers, "max-size-bytes",
+                     k_demuxedQueueBytes, nullptr);
+    }
     // Each track's audio is cut to exactly what its file says is heard, so joins are seamless.
     const gchar *klass =
         factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <QPointer>
 #include <QtTest>
@@ -359,7 +360,9 @@ void TestGstPlayback::modeWithoutTracksLetsTheTrackEnd()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(600) < k_silence, k_wait);
     QVERIFY2(sinceSwitch.elapsed() < 3800, qPrintable(QString::number(sinceSwitch.elapsed())));
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
-    QTest::qWait(1000);
+    // Judged once the whole track is surely out, even after a stall on a loaded machine: a
+    // next file would be sounding all through this second.
+    QTest::qWait(std::max<int>(1000, 4500 - int(sinceSwitch.elapsed())));
     QVERIFY(m_recorder.recentPeak(1000) < k_silence);
     // The toggle answers for what is heard: the played-out track starts again, then pauses.
     controller.togglePlayback();
