@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     } else {
         std::printf("  pause: the sink's monitor cannot be recorded\n");
     }
+    recorder.stop(); // before gst-play-1.0 is measured, for the same reason
     pipeline.reset();
 
     QProcess peer;
