@@ -62,16 +62,7 @@ void longGapless()
     std::printf("gapless play of 0.5 s tracks:\n");
     GstPlaybackRig rig(makeTestLibrary({Mood::tempo}, 4), 0.5);
     AudioPlayerController &controller = *rig.controller;
-    int ends = 0;
-    QString position;
-    QObject::connect(&controller, &AudioPlayerController::objectWillChange, &controller, [&] {
-        QTimer::singleShot(0, &controller, [&] {
-            if (controller.playlistPositionText() != position) {
-                position = controller.playlistPositionText();
-                ++ends;
-            }
-        });
-    });
+    const int &ends = rig.shownPositionCount();
     controller.selectMood(Mood::tempo);
     bool early = false;
     QElapsedTimer clock;
@@ -79,7 +70,7 @@ void longGapless()
     qint64 nextReportMs = 5 * 60 * 1000;
     while (ends <= total) {
         QTest::qWait(50);
-        if (!early && ends > 20) {
+        if (!early && ends > 20 && total > 20) {
             early = true;
             report("after 20 ends", ProcessFigures::now());
         }

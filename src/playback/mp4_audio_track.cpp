@@ -68,26 +68,43 @@ struct Box
     qint64 size = 0;
 };
 
+struct BoxHeader
+{
+    quint32 type = 0;
+    qint64 headerSize = 0;
+    qint64 boxSize = 0;
+};
+
+// The header at the start of `bytes` (16 of them, or fewer at the end), of a box that has
+// `room` bytes before its container ends: a size of 0 means "to the end", 1 a 64-bit size.
+std::optional<BoxHeader> boxHeader(const char *bytes, qint64 available, qint64 room)
+{
+    Reader header(bytes, available);
+    quint64 boxSize = header.u32();
+    const quint32 type = header.u32();
+    qint64 headerSize = 8;
+    if (boxSize == 1) {
+        boxSize = header.u64();
+        headerSize = 16;
+    } else if (boxSize == 0) {
+        boxSize = quint64(room);
+    }
+    if (!header.ok() || boxSize < quint64(headerSize) || boxSize > quint64(room))
+        return std::nullopt;
+    return BoxHeader{type, headerSize, qint64(boxSize)};
+}
+
 // The boxes directly inside [data, data + size).
 std::vector<Box> childBoxes(const char *data, qint64 size)
 {
     std::vector<Box> boxes;
     qint64 pos = 0;
     while (size - pos >= 8) {
-        Reader header(data + pos, size - pos);
-        quint64 boxSize = header.u32();
-        const quint32 type = header.u32();
-        qint64 headerSize = 8;
-        if (boxSize == 1) {
-            boxSize = header.u64();
-            headerSize = 16;
-        } else if (boxSize == 0) {
-            boxSize = quint64(size - pos);
-        }
-        if (!header.ok() || boxSize < quint64(headerSize) || boxSize > quint64(size - pos))
+        const std::optional<BoxHeader> header = boxHeader(data + pos, size - pos, size - pos);
+        if (!header)
             break;
-        boxes.push_back({type, data + pos + headerSize, qint64(boxSize) - headerSize});
-        pos += qint64(boxSize);
+        boxes.push_back({header->type, data + pos + header->headerSize, header->boxSize - header->headerSize});
+        pos += header->boxSize;
     }
     return boxes;
 }
@@ -131,25 +148,18 @@ QByteArray readMoov(QFile &file)
         if (!file.seek(pos))
             return {};
         const QByteArray headerBytes = file.read(16);
-        Reader header(headerBytes.constData(), headerBytes.size());
-        quint64 boxSize = header.u32();
-        const quint32 type = header.u32();
-        qint64 headerSize = 8;
-        if (boxSize == 1) {
-            boxSize = header.u64();
-            headerSize = 16;
-        } else if (boxSize == 0) {
-            boxSize = quint64(fileSize - pos);
-        }
-        if (!header.ok() || boxSize < quint64(headerSize) || boxSize > quint64(fileSize - pos))
+        const std::optional<BoxHeader> header =
+            boxHeader(headerBytes.constData(), headerBytes.size(), fileSize - pos);
+        if (!header)
             return {};
-        if (type == fourcc("moov")) {
-            if (qint64(boxSize) > k_largestMoov || !file.seek(pos + headerSize))
+        if (header->type == fourcc("moov")) {
+            const qint64 payloadSize = header->boxSize - header->headerSize;
+            if (header->boxSize > k_largestMoov || !file.seek(pos + header->headerSize))
                 return {};
-            QByteArray moov = file.read(qint64(boxSize) - headerSize);
-            return moov.size() == qint64(boxSize) - headerSize ? moov : QByteArray();
+            QByteArray moov = file.read(payloadSize);
+            return moov.size() == payloadSize ? moov : QByteArray();
         }
-        pos += qint64(boxSize);
+        pos += header->boxSize;
     }
     return {};
 }

@@ -172,13 +172,7 @@ void TestGstGapless::tracksFollowEachOtherWithoutAHole()
     QVERIFY(recorder.start());
     AudioPlayerController &controller = *rig.controller;
 
-    QStringList positions;
-    QObject::connect(&controller, &AudioPlayerController::objectWillChange, &controller, [&] {
-        QTimer::singleShot(0, &controller, [&] {
-            if (positions.isEmpty() || positions.last() != controller.playlistPositionText())
-                positions.append(controller.playlistPositionText());
-        });
-    });
+    const QStringList &positions = rig.shownPositions();
     controller.selectMood(Mood::focus);
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playing"));
     const QList<Track> tracks = controller.playlistTracks();
@@ -280,13 +274,7 @@ void TestGstGapless::joinsAreSampleExactAtTheSink()
     SinkRecorder recorder;
     QVERIFY(recorder.start());
     AudioPlayerController &controller = *rig.controller;
-    QStringList positions;
-    QObject::connect(&controller, &AudioPlayerController::objectWillChange, &controller, [&] {
-        QTimer::singleShot(0, &controller, [&] {
-            if (positions.isEmpty() || positions.last() != controller.playlistPositionText())
-                positions.append(controller.playlistPositionText());
-        });
-    });
+    const QStringList &positions = rig.shownPositions();
     controller.selectMood(Mood::focus);
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playing"));
     QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 4, 20000);

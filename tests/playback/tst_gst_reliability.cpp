@@ -130,16 +130,7 @@ void TestGstReliability::gaplessEndsLeaveNothingBehind()
     GstPlaybackRig rig(makeTestLibrary({Mood::tempo}, 3), 0.5);
     QVERIFY(rig.isValid());
     AudioPlayerController &controller = *rig.controller;
-    int ends = 0;
-    QString position;
-    QObject::connect(&controller, &AudioPlayerController::objectWillChange, &controller, [&] {
-        QTimer::singleShot(0, &controller, [&] {
-            if (controller.playlistPositionText() != position) {
-                position = controller.playlistPositionText();
-                ++ends;
-            }
-        });
-    });
+    const int &ends = rig.shownPositionCount();
     controller.selectMood(Mood::tempo);
     QTRY_VERIFY_WITH_TIMEOUT(ends >= 4, k_wait);
     const ProcessFigures warm = ProcessFigures::now();

@@ -4,6 +4,7 @@
 #include "playback/gst_audio_output.h"
 
 #include <QDir>
+#include <QTimer>
 
 GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seconds,
                                const std::function<void(PlaybackServices &)> &desktop)
@@ -36,4 +37,35 @@ GstPlaybackRig::GstPlaybackRig(std::map<Mood, QList<Track>> library, double seco
 QString GstPlaybackRig::pathFor(const Track &track) const
 {
     return previewAudioPath(folder.path(), track);
+}
+
+void GstPlaybackRig::watchPositions()
+{
+    if (m_watchingPositions)
+        return;
+    m_watchingPositions = true;
+    AudioPlayerController *watched = controller.get();
+    QObject::connect(watched, &AudioPlayerController::objectWillChange, watched, [this, watched] {
+        QTimer::singleShot(0, watched, [this, watched] {
+            const QString shown = watched->playlistPositionText();
+            if (m_shownPositionCount > 0 && m_lastShownPosition == shown)
+                return;
+            m_lastShownPosition = shown;
+            ++m_shownPositionCount;
+            if (m_shownPositions.size() < 64)
+                m_shownPositions.append(shown);
+        });
+    });
+}
+
+const QStringList &GstPlaybackRig::shownPositions()
+{
+    watchPositions();
+    return m_shownPositions;
+}
+
+const int &GstPlaybackRig::shownPositionCount()
+{
+    watchPositions();
+    return m_shownPositionCount;
 }

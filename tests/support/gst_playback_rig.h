@@ -22,6 +22,12 @@ struct GstPlaybackRig
 
     bool isValid() const { return m_valid; }
     QString pathFor(const Track &track) const;
+    // The playlist positions shown from the first call on ("1 / 3", "2 / 3", ...), one entry
+    // per change, taken once the controller's change has settled: while nobody presses
+    // anything, each natural end of a track adds one. The list keeps the first 64; the count
+    // goes on, so that hours of play hold no more memory than minutes.
+    const QStringList &shownPositions();
+    const int &shownPositionCount();
 
     QTemporaryDir folder;
     RecordingRemoteCommands *remoteCommands = nullptr;
@@ -30,4 +36,9 @@ struct GstPlaybackRig
 
 private:
     bool m_valid = true;
+    void watchPositions();
+    QStringList m_shownPositions;
+    QString m_lastShownPosition;
+    int m_shownPositionCount = 0;
+    bool m_watchingPositions = false;
 };
