@@ -2,6 +2,7 @@
 // stays the user's, and losing the server pauses playback until a server is back.
 
 #include "gst_playback_rig.h"
+#include "playback_log_capture.h"
 #include "private_pulse_server.h"
 #include "sink_recorder.h"
 
@@ -15,16 +16,6 @@ constexpr double k_sound = 0.05;
 constexpr int k_wait = 10000;
 // The fixture tones' amplitude.
 constexpr double k_full = 0.5;
-
-QStringList g_playbackWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordPlaybackWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (context.category && QByteArray(context.category) == "solvane.playback")
-        g_playbackWarnings.append(text);
-    g_previousHandler(type, context, text);
-}
 
 QList<int> volumes(const PrivatePulseServer &server)
 {
@@ -47,7 +38,6 @@ private Q_SLOTS:
 void TestGstAudioServer::initTestCase()
 {
     GstAudioOutput::initializeBackend();
-    g_previousHandler = qInstallMessageHandler(&recordPlaybackWarnings);
 }
 
 void TestGstAudioServer::streamVolumeStaysTheUsers()
@@ -108,15 +98,15 @@ void TestGstAudioServer::lostServerPausesAndPlayResumesInPlace()
     QVERIFY2(controller.isPlaying(), qPrintable(rig.consoleLines.join(QLatin1Char('\n'))));
     QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() > 0.2, k_wait);
 
-    g_playbackWarnings.clear();
+    PlaybackLogCapture playbackLog;
     server.kill();
     QTRY_COMPARE_WITH_TIMEOUT(controller.statusDetail(), QStringLiteral("Paused"), k_wait);
     QVERIFY(!controller.isPlaying());
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 2"));
     const double stoppedAt = controller.playbackProgress();
     QTest::qWait(1000);
-    QCOMPARE(g_playbackWarnings.size(), 1);
-    qInfo() << g_playbackWarnings;
+    QCOMPARE(playbackLog.lines().size(), 1);
+    qInfo() << playbackLog.lines();
 
     // Still no server: play stays paused.
     controller.togglePlayback();

@@ -3,6 +3,7 @@
 
 #include "audio_fixtures.h"
 #include "gst_playback_rig.h"
+#include "playback_log_capture.h"
 #include "process_figures.h"
 
 #include "playback/gst_audio_output.h"
@@ -10,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <linux/capability.h>
@@ -38,15 +38,6 @@ int fewestElementsOver(int ms)
         fewest = std::min(fewest, GstPlaybackPipeline::liveElementCount());
     }
     return fewest;
-}
-
-QStringList g_playbackLines;
-QtMessageHandler g_previousHandler = nullptr;
-void recordPlaybackLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (context.category && QByteArray(context.category) == "solvane.playback")
-        g_playbackLines.append(text);
-    g_previousHandler(type, context, text);
 }
 
 // Root reads any file; without these two capabilities the file's mode applies to it too.
@@ -162,17 +153,15 @@ void TestGstReliability::aFailingTrackEndsOnce()
     QVERIFY(AudioFixtures::writeText(rig.pathFor(library[Mood::creative].at(1)), "not audio\n"));
     QVERIFY(AudioFixtures::writeText(rig.pathFor(library[Mood::creative].at(2)), "nor this\n"));
     AudioPlayerController &controller = *rig.controller;
-    g_playbackLines.clear();
-    g_previousHandler = qInstallMessageHandler(&recordPlaybackLines);
-    const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+    PlaybackLogCapture playbackLog;
 
     controller.selectMood(Mood::creative);
     QVERIFY(controller.isPlaying());
     QTRY_COMPARE_WITH_TIMEOUT(rig.consoleLines.size(), 1, k_wait);
     // The failure inside the running pipeline is not silent: it is on standard error, with
     // the file's name, apart from the console line of the failed start (which may come first).
-    QTRY_VERIFY_WITH_TIMEOUT(!g_playbackLines.isEmpty(), k_wait);
-    for (const QString &line : g_playbackLines) {
+    QTRY_VERIFY_WITH_TIMEOUT(!playbackLog.lines().isEmpty(), k_wait);
+    for (const QString &line : playbackLog.lines()) {
         QVERIFY2(line.startsWith(QStringLiteral("Error playing creative-2.m4a: ")), qPrintable(line));
         QVERIFY(!line.contains(QLatin1Char('\n')));
     }
