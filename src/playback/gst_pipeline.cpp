@@ -29,6 +29,11 @@ constexpr gint64 k_sinkPieceUs = 5000;
 // played, with the demuxer topping the queue up as it goes.
 constexpr guint k_demuxedQueueBytes = 8 * 1024 * 1024;
 constexpr guint k_demuxedQueueBuffers = 40000;
+// How long past a ramp's end the sink's position must be before the ramp counts as heard: the
+// position is the server's estimate, and a pause (a cork) or a switch (the stream's end) that
+// came while the ramp was still ahead of the ear would cut the sound at full level. What is
+// heard in that time is already silence, so waiting costs nothing audible.
+constexpr GstClockTime k_heardMargin = 50 * GST_MSECOND;
 // How long a fade waits at most for its end to be heard before it finishes anyway.
 constexpr int k_fadeBoundMs = 300;
 // playbin's GstPlayFlags: audio only. The gain is our own volume element inside the audio
@@ -329,7 +334,7 @@ bool GstPlaybackPipeline::rampHeard() const
 {
     gint64 heard = 0;
     return gst_element_query_position(m_playbin, GST_FORMAT_TIME, &heard) && heard >= 0
-        && GstClockTime(heard) >= m_rampEnd;
+        && GstClockTime(heard) >= m_rampEnd + k_heardMargin;
 }
 
 void GstPlaybackPipeline::watchRamp(std::function<void()> done)
