@@ -38,16 +38,7 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ToolTip &tip)
     QString iconName;
     argument.beginStructure();
     argument >> iconName;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        argument.beginStructure();
-        argument >> width >> height >> pixels;
-        argument.endStructure();
-    }
-    argument.endArray();
+    StatusNotifierWatcher::readPixmaps(argument);
     argument >> tip.title >> tip.text;
     argument.endStructure();
     return argument;

@@ -241,21 +241,7 @@ QString TestLiveDesktop::visibleWindow(const QString &name)
 
 QRect TestLiveDesktop::geometry(const QString &window)
 {
-    QRect rect;
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("X"))
-            rect.moveLeft(value);
-        else if (key == QLatin1String("Y"))
-            rect.moveTop(value);
-        else if (key == QLatin1String("WIDTH"))
-            rect.setWidth(value);
-        else if (key == QLatin1String("HEIGHT"))
-            rect.setHeight(value);
-    }
-    return rect;
+    return parseWindowGeometry(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}));
 }
 
 QImage TestLiveDesktop::screen()

@@ -55,9 +55,12 @@ QList<QImage> StatusNotifierWatcher::itemIconPixmaps()
     const QDBusMessage reply = m_connection.call(get, QDBus::Block, 20000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
-    // a(iiay): width, height and ARGB32 pixels in network byte order.
-    const QDBusArgument argument =
-        reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+    return readPixmaps(
+        reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>());
+}
+
+QList<QImage> StatusNotifierWatcher::readPixmaps(const QDBusArgument &argument)
+{
     QList<QImage> images;
     argument.beginArray();
     while (!argument.atEnd()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QImage>
@@ -38,6 +39,9 @@ public:
     // The registered item's IconPixmap property, as a host reads it: one image per size the
     // item offers (empty when it cannot be read).
     QList<QImage> itemIconPixmaps();
+    // An item's pixmap array, a(iiay): width, height and ARGB32 pixels in network byte order,
+    // as IconPixmap and the tool tip carry it. Entries whose size does not add up are skipped.
+    static QList<QImage> readPixmaps(const QDBusArgument &argument);
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &serviceOrPath);
