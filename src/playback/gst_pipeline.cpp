@@ -1,5 +1,6 @@
 #include "playback/gst_pipeline.h"
 
+#include "playback/gst_burst_feed.h"
 #include "playback/gst_gapless_trimmer.h"
 #include "playback/playback_log.h"
 
@@ -29,6 +30,10 @@ constexpr gint64 k_sinkPieceUs = 5000;
 // played, with the demuxer topping the queue up as it goes.
 constexpr guint k_demuxedQueueBytes = 8 * 1024 * 1024;
 constexpr guint k_demuxedQueueBuffers = 40000;
+// The decoded audio in front of the output (playbin's queue holds up to a second): the decoder
+// is woken when it is down to the low mark and fills it up to the high one (see GstBurstFeed).
+constexpr GstClockTime k_feedLow = 500 * GST_MSECOND;
+constexpr GstClockTime k_feedHigh = 950 * GST_MSECOND;
 // How long past a ramp's end the sink's position must be before the ramp counts as heard: the
 // position is the server's estimate, and a pause (a cork) or a switch (the stream's end) that
 // came while the ramp was still ahead of the ear would cut the sound at full level. What is
@@ -131,11 +136,13 @@ GstElement *GstPlaybackPipeline::makeAudioSink(QString *error, GstElement **volu
     // The sink's buffering sets both how soon a pause is heard (a ramp reaches the ear once
     // what the sink holds ahead of it has played) and how often the server wakes the stream
     // (less often the more of the buffer is left to it beyond the smallest pieces). Measured
-    // against PulseAudio beside gst-play-1.0, which keeps the sink's own 200 ms in 10 ms pieces:
-    //   200/10 ms: pause silent after ~157 ms; CPU 0.72x, context switches 0.36x
-    //   130/5 ms:  after ~100 ms; CPU 0.9-0.95x, switches 0.5x (chosen: a pause feels immediate)
-    //   100/10 ms: after ~105 ms; CPU 1.2x, switches 0.7x
-    // bench/playback_buffering measures the cost; tst_gst_playback reports the pause.
+    // against PulseAudio beside gst-play-1.0, which keeps the sink's own 200 ms in 10 ms pieces
+    // (with the decoder fed in bursts, see GstBurstFeed):
+    //   150/5 ms:  pause silent after ~130 ms; CPU 0.74x, context switches 0.33x
+    //   130/5 ms:  after ~110 ms; CPU 0.76-0.78x, switches 0.36x (chosen: a pause feels immediate)
+    //   100/5 ms:  after ~102 ms; CPU 0.9x, switches 0.53x
+    // Pieces of 1 or 2.5 ms instead of 5 change nothing measurable. bench/playback_buffering
+    // measures both; tst_gst_playback reports the pause.
     for (const auto &[name, microseconds] : {std::pair{"buffer-time", k_sinkBufferUs},
                                              std::pair{"latency-time", k_sinkPieceUs}}) {
         if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), name))
@@ -193,6 +200,11 @@ std::shared_ptr<GstPlaybackPipeline> GstPlaybackPipeline::open(const QString &fi
     if (!pipeline->preroll(prerollTimeoutMs, error))
         return nullptr; // the destructor sets it to NULL at once
     pipeline->attachBus();
+    // playbin's own queue in front of the output; without it the decoder is woken as before.
+    if (GstElement *queue = gst_bin_get_by_name(GST_BIN(pipeline->m_playbin), "aqueue")) {
+        pipeline->m_feed = GstBurstFeed::attach(queue, k_feedLow, k_feedHigh);
+        gst_object_unref(queue);
+    }
     return pipeline;
 }
 
@@ -228,7 +240,8 @@ GstPlaybackPipeline::~GstPlaybackPipeline()
     // Stopping first: the sync handler stays in place while the streaming threads wind down,
     // so that what they post on the way out is unreferenced like every other message. After
     // NULL no thread runs any more and the handler can go.
-    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    setPlaybinState(GST_STATE_NULL);
+    m_feed.reset(); // no streaming thread can be inside its probes now
     g_signal_handlers_disconnect_by_data(m_playbin, this);
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -587,7 +600,7 @@ void GstPlaybackPipeline::handleMessage(GstMessage *message)
             // but the track is not over. The player opens it again when asked to play.
             m_outputLost = true;
             m_lostAt = m_lastPosition;
-            gst_element_set_state(m_playbin, GST_STATE_NULL);
+            setPlaybinState(GST_STATE_NULL);
             Q_EMIT outputLost(text);
             break;
         }
@@ -608,7 +621,7 @@ void GstPlaybackPipeline::handleMessage(GstMessage *message)
             // it is simply over, and nothing more is played.
             m_atEnd = true;
             m_playedIntoWithdrawn = true;
-            gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+            setPlaybinState(GST_STATE_PAUSED);
             Q_EMIT trackEnded(m_trackSerial, true);
             break;
         }
@@ -620,6 +633,17 @@ void GstPlaybackPipeline::handleMessage(GstMessage *message)
     default:
         break;
     }
+}
+
+void GstPlaybackPipeline::setPlaybinState(GstState state)
+{
+    // Only a playing output drains the queue the decoder would be held for, and a state
+    // change below PAUSED waits for the decoder's thread.
+    if (m_feed && state != GST_STATE_PLAYING)
+        m_feed->setHolding(false);
+    gst_element_set_state(m_playbin, state);
+    if (m_feed && state == GST_STATE_PLAYING)
+        m_feed->setHolding(true);
 }
 
 void GstPlaybackPipeline::setUpcomingFile(const QString &filePath)
@@ -637,7 +661,7 @@ void GstPlaybackPipeline::play()
         return;
     if (m_atEnd && m_playedIntoWithdrawn) {
         // playbin has moved on to the withdrawn file; start our own file again from scratch.
-        gst_element_set_state(m_playbin, GST_STATE_READY);
+        setPlaybinState(GST_STATE_READY);
         {
             std::lock_guard lock(m_upcomingMutex);
             m_queuedFile.clear();
@@ -669,13 +693,13 @@ void GstPlaybackPipeline::play()
         });
     }
     if (s_fadingUntil.hasExpired() || resuming) {
-        gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        setPlaybinState(GST_STATE_PLAYING);
         return;
     }
     // Another pipeline is ramping out for a switch: start when it is quiet.
     QTimer::singleShot(int(s_fadingUntil.remainingTime()), this, [this] {
         if (m_wantPlaying)
-            gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+            setPlaybinState(GST_STATE_PLAYING);
     });
 }
 
@@ -686,7 +710,7 @@ void GstPlaybackPipeline::pause()
     if (m_failed)
         return;
     if (!wasSounding || !m_gainControl) {
-        gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+        setPlaybinState(GST_STATE_PAUSED);
         return;
     }
     // The level ramps down first; the pipeline pauses once the end of the ramp is heard. What
@@ -701,7 +725,7 @@ void GstPlaybackPipeline::pause()
             return;
         m_rampingOut = false;
         m_pausedByRamp = true;
-        gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+        setPlaybinState(GST_STATE_PAUSED);
         holdGain(0.0);
     });
 }

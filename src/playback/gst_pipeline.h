@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "playback/gst_burst_feed.h"
+
 #include <gst/gst.h>
 
 #include <atomic>
@@ -95,6 +97,8 @@ private:
     void watchSinkPad(GstPad *pad);
     static GstPadProbeReturn onSinkPadData(GstPad *pad, GstPadProbeInfo *info, gpointer self);
     bool preroll(int timeoutMs, QString *error);
+    // Every state change after preroll goes through here, for the decoder feed's sake.
+    void setPlaybinState(GstState state);
     void attachBus();
     void handleMessage(GstMessage *message);
     // The file a warning or error is about. Main thread, while the message is held.
@@ -154,6 +158,7 @@ private:
     std::atomic<bool> m_silencingStream{false};
     GstPad *m_sinkPad = nullptr;
     gulong m_sinkProbe = 0;
+    std::unique_ptr<GstBurstFeed> m_feed;
 
     // Shared with the streaming thread that runs about-to-finish.
     std::mutex m_upcomingMutex;
