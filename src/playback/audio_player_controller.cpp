@@ -268,10 +268,13 @@ void AudioPlayerController::refreshProgress()
         assign(m_durationText, QStringLiteral("0:00"));
         return;
     }
-    double duration = m_player->duration();
+    // Read once a tick: each reading asks the whole pipeline.
+    const double reportedDuration = m_player->duration();
+    const double reportedPosition = m_player->currentTime();
+    double duration = reportedDuration;
     if (duration <= 0)
         duration = 0;
-    double position = m_player->currentTime();
+    double position = reportedPosition;
     if (!(position > 0))
         position = 0;
     if (duration < position)
@@ -279,10 +282,10 @@ void AudioPlayerController::refreshProgress()
     assign(m_playbackProgress, duration > 0 ? position / duration : 0.0);
     assign(m_elapsedTimeText, formatPlaybackTime(position));
     assign(m_durationText, formatPlaybackTime(duration));
-    updateNowPlayingInfo();
+    updateNowPlayingInfo(PlayerReading{reportedPosition, reportedDuration});
 }
 
-void AudioPlayerController::updateNowPlayingInfo()
+void AudioPlayerController::updateNowPlayingInfo(std::optional<PlayerReading> reading)
 {
     if (!m_services.nowPlaying)
         return;
@@ -290,14 +293,16 @@ void AudioPlayerController::updateNowPlayingInfo()
         m_services.nowPlaying->setNowPlayingInfo(std::nullopt);
         return;
     }
+    if (!reading)
+        reading = PlayerReading{m_player->currentTime(), m_player->duration()};
     NowPlayingInfo info;
     info.trackId = m_currentTrack->id();
     info.mood = m_currentTrack->mood();
     info.title = m_currentTrack->title();
     info.albumTitle = QStringLiteral("Solvane");
     info.artist = QStringLiteral("Solvane • ") + displayName(m_currentTrack->mood());
-    info.playbackDuration = m_player->duration();
-    info.elapsedPlaybackTime = m_player->currentTime();
+    info.playbackDuration = reading->duration;
+    info.elapsedPlaybackTime = reading->position;
     info.playbackRate = m_isPlaying ? 1.0 : 0.0;
     const qint64 coverIndex = std::max<qint64>(m_currentVisualIndex + 1, 1);
     info.artwork = coverImage(info.mood, coverIndex);

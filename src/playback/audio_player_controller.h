@@ -73,7 +73,13 @@ public:
 
     void refreshProgress();
     void startProgressTimer();
-    void updateNowPlayingInfo();
+    struct PlayerReading
+    {
+        double position = 0;
+        double duration = 0;
+    };
+    // From the player's current time and duration, or from these read a moment ago.
+    void updateNowPlayingInfo(std::optional<PlayerReading> reading = std::nullopt);
     void configureRemoteCommands();
 
     // For views that repaint only what changed: the clock's timer, if one runs.

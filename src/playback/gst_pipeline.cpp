@@ -626,6 +626,7 @@ void GstPlaybackPipeline::handleMessage(GstMessage *message)
             break;
         }
         m_currentFile = started;
+        m_knownDuration = 0.0;
         m_trackUnclaimed = true;
         Q_EMIT trackEnded(m_trackSerial++, true);
         break;
@@ -739,10 +740,14 @@ void GstPlaybackPipeline::seekTo(double seconds)
 
 double GstPlaybackPipeline::duration() const
 {
+    // A file's length does not change while it plays, and asking walks the whole pipeline.
+    if (m_knownDuration > 0)
+        return m_knownDuration;
     gint64 nanoseconds = 0;
-    if (!gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
+    if (!gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &nanoseconds) || nanoseconds <= 0)
         return 0.0;
-    return double(nanoseconds) / GST_SECOND;
+    m_knownDuration = double(nanoseconds) / GST_SECOND;
+    return m_knownDuration;
 }
 
 double GstPlaybackPipeline::position() const

@@ -124,6 +124,8 @@ private:
     bool m_outputLost = false;
     double m_lostAt = 0.0;
     mutable double m_lastPosition = 0.0;
+    // The current file's length, once playbin has told it.
+    mutable double m_knownDuration = 0.0;
     // It ran into a withdrawn file, which was not heard; playing again starts our own file.
     bool m_playedIntoWithdrawn = false;
     const void *m_owner = nullptr;
