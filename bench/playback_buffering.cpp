@@ -83,9 +83,10 @@ int main(int argc, char **argv)
     }
     pipeline->play();
     idle(2000);
-    const Cost ours = costOf(QCoreApplication::applicationPid());
+    const Cost oursBefore = costOf(QCoreApplication::applicationPid());
     idle(seconds * 1000);
-    print("solvane", ours, costOf(QCoreApplication::applicationPid()), seconds);
+    const Cost oursAfter = costOf(QCoreApplication::applicationPid());
+    print("solvane", oursBefore, oursAfter, seconds);
 
     // Recorded only now: the recorder's own low-latency stream makes the server render the
     // sink in small pieces, which would have counted in the figures above.
@@ -125,9 +126,17 @@ int main(int argc, char **argv)
         return 0;
     }
     idle(2000);
-    const Cost theirs = costOf(peer.processId());
+    const Cost theirsBefore = costOf(peer.processId());
     idle(seconds * 1000);
-    print("gst-play-1.0", theirs, costOf(peer.processId()), seconds);
+    const Cost theirsAfter = costOf(peer.processId());
+    print("gst-play-1.0", theirsBefore, theirsAfter, seconds);
+    const double theirCpu = theirsAfter.cpuSeconds - theirsBefore.cpuSeconds;
+    const double theirSwitches = double(theirsAfter.switches - theirsBefore.switches);
+    if (theirCpu > 0 && theirSwitches > 0) {
+        std::printf("  ratio          CPU %.2f, context switches %.2f (goal <= 0.8 each)\n",
+                    (oursAfter.cpuSeconds - oursBefore.cpuSeconds) / theirCpu,
+                    double(oursAfter.switches - oursBefore.switches) / theirSwitches);
+    }
     peer.kill();
     peer.waitForFinished(3000);
     return 0;
