@@ -4,14 +4,14 @@
 #include <QObject>
 #include <QString>
 
-#include "playback/gst_burst_feed.h"
-
 #include <gst/gst.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class GstBurstFeed;
 
 // One playbin, audio only, prerolled from a file. It can run the following file into the
 // same stream without a gap: the file given by setUpcomingFile() is queued when playbin is
