@@ -14,6 +14,8 @@
 
 #include "tray_desktop.h"
 
+#include <algorithm>
+
 #include <signal.h>
 
 Q_DECLARE_METATYPE(TrayDesktop::Edge)
@@ -73,22 +75,24 @@ QVariant mprisProperty(const QString &busAddress, const QString &name)
 }
 
 // Every mapped window, whoever draws it: the menu is the panel's own on StatusNotifier hosts.
-int visibleWindows(TrayDesktop &desktop)
+QStringList visibleWindows(TrayDesktop &desktop)
 {
-    return int(desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                                QString()})
-                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                   .size());
+    return desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                            QString()})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Right-clicks where the pointer is and waits for the menu's window, so that the keys that
-// follow reach the menu even when a busy machine is slow to map it.
+// follow reach the menu even when a busy machine is slow to map it. A window that was not there
+// before, not a higher count: the click also hides a tool tip shown over the icon.
 bool openContextMenu(TrayDesktop &desktop)
 {
-    const int before = visibleWindows(desktop);
+    const QStringList before = visibleWindows(desktop);
     desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
     QDeadlineTimer deadline(20000);
-    while (visibleWindows(desktop) <= before) {
+    auto isNew = [&before](const QString &window) { return !before.contains(window); };
+    for (QStringList now = visibleWindows(desktop); std::none_of(now.begin(), now.end(), isNew);
+         now = visibleWindows(desktop)) {
         if (deadline.hasExpired())
             return false;
         QTest::qWait(100);
