@@ -13,8 +13,10 @@
 #include "playback/system_playback.h"
 #include "settings/settings_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
@@ -181,7 +183,27 @@ void SolvaneApp::buildMenu()
     m_menu = std::make_unique<QMenu>();
     m_settingsAction = m_menu->addAction(QString(), this, &SolvaneApp::openSettings);
     m_quitAction = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
+    // Watched only while it is open (see eventFilter).
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { qApp->installEventFilter(this); });
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { qApp->removeEventFilter(this); });
     relabelMenu();
+}
+
+bool SolvaneApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt closes every popup when the application loses the keyboard focus. The panel gives the
+    // focus up a moment after it closes, and a right click on the icon in that moment has opened
+    // the menu by then, which would vanish at once. The menu holds the pointer and the keyboard
+    // while open, so nothing the user does moves the focus from under it: it opens again where
+    // it was, and closes by the user's hand only.
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && m_menu
+        && QApplication::activePopupWidget() == m_menu.get()) {
+        QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at = m_menu->pos()] {
+            if (!menu->isVisible())
+                menu->popup(at);
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SolvaneApp::buildTrayIcon()

@@ -68,6 +68,9 @@ public:
     // How long a tray may be missing (a panel restarting) before the window comes back.
     static constexpr int trayGoneGraceMs = 3000;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class TrayKind { none, statusNotifier, xembed };
 

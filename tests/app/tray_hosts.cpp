@@ -82,23 +82,100 @@ QStringList visibleWindows(TrayDesktop &desktop)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Right-clicks where the pointer is and waits for the menu's window, so that the keys that
-// follow reach the menu even when a busy machine is slow to map it. A window that was not there
-// before, not a higher count: the click also hides a tool tip shown over the icon.
-bool openContextMenu(TrayDesktop &desktop)
+bool isToolTip(TrayDesktop &desktop, const QString &window)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(desktop.environment());
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    xprop.waitForFinished(longWaitMs);
+    return xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_TOOLTIP");
+}
+
+// Does what is given (a right click where the pointer is, by default) and waits for the menu:
+// a window on the screen that was not there before, and neither the panel nor the icon's tool
+// tip. Its id, or empty when none came.
+QString openContextMenu(TrayDesktop &desktop, const QStringList &action = {QStringLiteral("click"), QStringLiteral("3")})
 {
     const QStringList before = visibleWindows(desktop);
-    desktop.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    QDeadlineTimer deadline(20000);
-    auto isNew = [&before](const QString &window) { return !before.contains(window); };
-    for (QStringList now = visibleWindows(desktop); std::none_of(now.begin(), now.end(), isNew);
-         now = visibleWindows(desktop)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
+    desktop.xdotool(action);
+    const QDeadlineTimer deadline(longWaitMs);
+    while (!deadline.hasExpired()) {
+        for (const QString &window : visibleWindows(desktop)) {
+            if (before.contains(window))
+                continue;
+            const QRect geometry = desktop.windowGeometry(window);
+            if (QRect(QPoint(0, 0), TrayDesktop::screenSize).contains(geometry) && geometry.width() > 20
+                && geometry.height() > 20 && geometry.width() != panelWidth && !isToolTip(desktop, window))
+                return window;
+        }
+        QTest::qWait(50);
     }
-    QTest::qWait(200); // the menu takes the keyboard just after it is mapped
-    return true;
+    return {};
+}
+
+// The entry (of `count`) whose band of the menu differs most from the menu as first seen, or
+// -1 while none shows a highlight.
+int highlightedEntry(const QImage &shot, const QImage &unlit, const QRect &menu, int count)
+{
+    int best = -1;
+    int bestChanged = 0;
+    for (int entry = 0; entry < count; ++entry) {
+        const int top = menu.height() * entry / count;
+        const int bottom = menu.height() * (entry + 1) / count;
+        int changed = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < menu.width(); ++x) {
+                const QRgb a = shot.pixel(menu.left() + x, menu.top() + y);
+                const QRgb b = unlit.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+                    ++changed;
+            }
+        if (changed > bestChanged) {
+            bestChanged = changed;
+            best = entry;
+        }
+    }
+    // A highlight fills a good part of its entry; a caret or a shadow does not.
+    return bestChanged * 10 > menu.width() * menu.height() / count ? best : -1;
+}
+
+// Chooses entry `index` of the menu's `count` entries with the keyboard, as a person does: the
+// arrow keys until that entry is lit, then Return. A key pressed before the menu holds the
+// keyboard is lost, and the highlight shows which keys arrived, so nothing waits a fixed time.
+bool chooseMenuEntry(TrayDesktop &desktop, const QString &menu, int index, int count)
+{
+    const QRect geometry = desktop.windowGeometry(menu);
+    const QImage unlit = desktop.screenshot().copy(geometry);
+    const QDeadlineTimer deadline(longWaitMs);
+    int lit = -1;
+    while (!deadline.hasExpired()) {
+        if (lit == index) {
+            desktop.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            return true;
+        }
+        desktop.xdotool({QStringLiteral("key"), lit < index ? QStringLiteral("Down") : QStringLiteral("Up")});
+        // Until the highlight moves; a key that never arrived is pressed again.
+        const int before = lit;
+        const QDeadlineTimer answer(2000);
+        while (!answer.hasExpired()
+               && (lit = highlightedEntry(desktop.screenshot(), unlit, geometry, count)) == before)
+            QTest::qWait(20);
+    }
+    return false;
+}
+
+// The settings window is up and the desktop has given it the focus, as a person sees it before
+// the next click.
+bool settingsBecomesActive(TrayDesktop &desktop)
+{
+    const QDeadlineTimer deadline(longWaitMs);
+    while (!deadline.hasExpired()) {
+        const QStringList settings = desktop.visibleWindowsNamed(QStringLiteral("^Settings"));
+        if (!settings.isEmpty() && settings.contains(desktop.xdotool({QStringLiteral("getactivewindow")})))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 bool isShaped(TrayDesktop &desktop, const QString &window)
@@ -117,6 +194,8 @@ class TestTrayHosts : public QObject
 private Q_SLOTS:
     void iconOpensPanelAndMenu_data();
     void iconOpensPanelAndMenu();
+    void menuOpensAsThePanelCloses_data();
+    void menuOpensAsThePanelCloses();
     void panelAfterApplication_data();
     void panelAfterApplication();
     void cornersWithAndWithoutCompositor();
@@ -192,14 +271,57 @@ void TestTrayHosts::iconOpensPanelAndMenu()
     QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
 
     // The right click's menu: its first entry opens the settings window...
-    QVERIFY2(openContextMenu(desktop), qPrintable(shortLog(desktop)));
-    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-    QTRY_VERIFY2_WITH_TIMEOUT(!desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
+    QString menu = openContextMenu(desktop);
+    QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
+    QVERIFY(chooseMenuEntry(desktop, menu, 0, 2));
+    QVERIFY2(settingsBecomesActive(desktop), qPrintable(shortLog(desktop)));
+    // Escape closes it again.
+    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY2_WITH_TIMEOUT(desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
                               qPrintable(shortLog(desktop)), longWaitMs);
 
     // ...and its second one quits, as a normal end. (The pointer is still on the icon.)
-    QVERIFY2(openContextMenu(desktop), qPrintable(shortLog(desktop)));
-    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    menu = openContextMenu(desktop);
+    QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
+    QVERIFY(chooseMenuEntry(desktop, menu, 1, 2));
+    expectNormalExit(desktop, app);
+}
+
+void TestTrayHosts::menuOpensAsThePanelCloses_data()
+{
+    QTest::addColumn<Panel>("panel");
+    QTest::newRow("trayer") << Panel::trayer;
+    QTest::newRow("tint2") << Panel::tint2;
+}
+
+// The panel hands the keyboard focus back a moment after it closes. A right click in that
+// moment opens the menu, and the menu stays for the user to choose from.
+void TestTrayHosts::menuOpensAsThePanelCloses()
+{
+    QFETCH(Panel, panel);
+    TrayDesktop desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
+    QVERIFY(desktop.startWindowManager());
+    QVERIFY2(desktop.startPanel(panel, Edge::top), qPrintable(desktop.error()));
+    QProcess *app = startSolvane(desktop);
+    ColourMatch icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels, qPrintable(shortLog(desktop)),
+                              longWaitMs);
+    const QPoint click = icon.bounds.center();
+    desktop.xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(panelWindow(desktop).isValid(), qPrintable(shortLog(desktop)), longWaitMs);
+
+    // Escape and the right click in one go, as quick as a hand can be.
+    const QString menu = openContextMenu(desktop, {QStringLiteral("key"), QStringLiteral("Escape"),
+                                                   QStringLiteral("click"), QStringLiteral("3")});
+    QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
+    QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
+    QVERIFY(chooseMenuEntry(desktop, menu, 0, 2));
+    QTRY_VERIFY2_WITH_TIMEOUT(!desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
+                              qPrintable(shortLog(desktop)), longWaitMs);
+
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
     expectNormalExit(desktop, app);
 }
 
