@@ -24,7 +24,7 @@ add_test(NAME app.tst_tray_hosts.status-notifier COMMAND app_tray_hosts
   "iconOpensPanelAndMenu:lxqt-panel top" "iconOpensPanelAndMenu:lxqt-panel bottom")
 add_test(NAME app.tst_tray_hosts.xembed COMMAND app_tray_hosts
   "iconOpensPanelAndMenu:trayer top" "iconOpensPanelAndMenu:trayer bottom"
-  "iconOpensPanelAndMenu:tint2 top" "iconOpensPanelAndMenu:tint2 bottom")
+  "iconOpensPanelAndMenu:tint2 top" "iconOpensPanelAndMenu:tint2 bottom" menuOpensAsThePanelCloses)
 add_test(NAME app.tst_tray_hosts.late-and-corners COMMAND app_tray_hosts
   "panelAfterApplication:xfce4-panel" "panelAfterApplication:trayer" cornersWithAndWithoutCompositor)
 set_tests_properties(app.tst_tray_hosts.status-notifier app.tst_tray_hosts.xembed

@@ -351,8 +351,8 @@ void TestTrayHosts::panelAfterApplication()
     QTRY_COMPARE_WITH_TIMEOUT(mprisProperty(desktop.busAddress(), QStringLiteral("PlaybackStatus")).toString(),
                               QStringLiteral("Playing"), longWaitMs);
 
-    // The panel two seconds later: the icon goes up, the window goes away, the music goes on.
-    QTest::qWait(2000);
+    // The panel comes once the music plays: the icon goes up, the window goes away, the music
+    // goes on.
     QVERIFY2(desktop.startPanel(panel, Edge::bottom), qPrintable(desktop.error()));
     QTRY_VERIFY2_WITH_TIMEOUT(iconInBar(desktop).count >= iconPixels, qPrintable(shortLog(desktop)), longWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
@@ -397,33 +397,44 @@ void TestTrayHosts::cornersWithAndWithoutCompositor()
     // Opens the panel and compares its four corners with the desktop beside it: the corners
     // outside the rounded outline show the desktop, never black squares.
     const auto checkCorners = [&](bool expectShaped) {
-        desktop.xdotool({QStringLiteral("mousemove"),
-                         QString::number(icon.bounds.center().x()), QString::number(icon.bounds.center().y()),
-                         QStringLiteral("click"), QStringLiteral("1")});
+        // A click right after the panel closed is taken for the one that closed it and ignored:
+        // click again until the panel is there.
         QString window;
-        QTRY_VERIFY2_WITH_TIMEOUT(!(window = panelWindowId(desktop)).isEmpty(), qPrintable(shortLog(desktop)),
-                                  longWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(isShaped(desktop, window), expectShaped, longWaitMs);
-        QTest::qWait(300);
-        const QRect panel = desktop.windowGeometry(window);
-        const QImage shot = desktop.screenshot();
-        // The desktop as it shows beside the panel (white root, or the compositor's own).
-        const QRgb desk = shot.pixel(panel.left() - 20, panel.top() + panel.height() / 2);
-        for (const QPoint corner : {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
-                                    panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)}) {
-            const QRgb pixel = shot.pixel(corner);
-            QVERIFY2(findColour(shot, QRect(corner, QSize(1, 1)), desk, 12).count == 1,
-                     qPrintable(QStringLiteral("corner %1,%2 is #%3, the desktop #%4")
-                                    .arg(corner.x()).arg(corner.y())
-                                    .arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'))
-                                    .arg(desk & 0xffffff, 6, 16, QLatin1Char('0'))));
+        const QDeadlineTimer opening(longWaitMs);
+        while (window.isEmpty() && !opening.hasExpired()) {
+            desktop.xdotool({QStringLiteral("mousemove"),
+                             QString::number(icon.bounds.center().x()), QString::number(icon.bounds.center().y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+            const QDeadlineTimer shown(2000);
+            while ((window = panelWindowId(desktop)).isEmpty() && !shown.hasExpired())
+                QTest::qWait(50);
         }
-        // The panel itself is there, opaque, just inside the corners.
-        QVERIFY(qGray(shot.pixel(panel.center())) > 200);
+        QVERIFY2(!window.isEmpty(), qPrintable(shortLog(desktop)));
+        QTRY_COMPARE_WITH_TIMEOUT(isShaped(desktop, window), expectShaped, longWaitMs);
+        const QRect panel = desktop.windowGeometry(window);
+        // The four corners show the desktop beside the panel (white root, or the compositor's
+        // own), once the panel is drawn (and composed, where a compositor runs).
+        QString corners;
+        const auto cornersShowDesktop = [&] {
+            const QImage shot = desktop.screenshot();
+            const QRgb desk = shot.pixel(panel.left() - 20, panel.top() + panel.height() / 2);
+            corners.clear();
+            for (const QPoint corner : {panel.topLeft() + QPoint(1, 1), panel.topRight() + QPoint(-1, 1),
+                                        panel.bottomLeft() + QPoint(1, -1), panel.bottomRight() + QPoint(-1, -1)}) {
+                if (findColour(shot, QRect(corner, QSize(1, 1)), desk, 12).count != 1)
+                    corners += QStringLiteral("corner %1,%2 is #%3, the desktop #%4; ")
+                                   .arg(corner.x()).arg(corner.y())
+                                   .arg(shot.pixel(corner) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                   .arg(desk & 0xffffff, 6, 16, QLatin1Char('0'));
+            }
+            // The panel itself is there, opaque, just inside the corners.
+            if (qGray(shot.pixel(panel.center())) <= 200)
+                corners += QStringLiteral("the panel is not drawn");
+            return corners.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(cornersShowDesktop(), qPrintable(corners), longWaitMs);
         desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(panelWindowId(desktop).isEmpty(), longWaitMs);
-        // A click right after the panel closed is taken for the one that closed it.
-        QTest::qWait(500);
     };
 
     // No compositing manager: the window is cut to the outline.
