@@ -204,3 +204,16 @@ double SinkRecorder::frequencyHz(qint64 from, qint64 to, double threshold) const
     }
     return crossings > 0 ? double(crossings) * sampleRate / double(last - first) : 0.0;
 }
+
+QString SinkRecorder::profile(qint64 from, qint64 to, double quiet, double loud, double blockMs) const
+{
+    QString drawn;
+    const qint64 block = std::max<qint64>(1, samplesIn(blockMs));
+    from = std::max<qint64>(0, from);
+    to = std::min<qint64>(to, m_samples.size());
+    for (qint64 start = from; start < to; start += block) {
+        const double level = peak(start, std::min(start + block, to));
+        drawn += level > loud ? QLatin1Char('#') : level < quiet ? QLatin1Char('.') : QLatin1Char('-');
+    }
+    return drawn;
+}

@@ -57,6 +57,9 @@ public:
     // How long [from, to) sounds: the milliseconds of its 10 ms blocks that peak above
     // `threshold`. Holes do not lengthen it, so a stalled player does not fake more sound.
     double soundingMs(qint64 from, qint64 to, double threshold) const;
+    // [from, to) drawn for a failure message, one character per `blockMs`: '#' peaks above
+    // `loud`, '.' below `quiet`, '-' between.
+    QString profile(qint64 from, qint64 to, double quiet, double loud, double blockMs = 20) const;
     // The frequency of a steady sine in [from, to), from its zero crossings; 0 if silent.
     double frequencyHz(qint64 from, qint64 to, double threshold) const;
 
