@@ -1,20 +1,32 @@
-// The decoder's feed against real GStreamer: a source into a one-second queue, played out in
-// real time by a synchronised sink. Held, the source refills the queue in bursts from the low
-// mark; a held source goes as soon as it is flushed, let go or shut down, so that nothing
-// waiting for its thread (a seek, a state change on the main thread) is kept waiting.
+// The decoder's feed against real GStreamer: a source into a one-second queue, played out by a
+// synchronised sink on a clock that the test moves on by hand, one buffer at a time, so that
+// what is judged is the queue's own levels and nothing depends on how fast the machine is.
+// Held, the source refills the queue in bursts from the low mark; a held source goes as soon
+// as it is flushed, let go or shut down, so that nothing waiting for its thread (a seek, a
+// state change on the main thread) is kept waiting.
 
 #include "playback/gst_burst_feed.h"
 
+#include <gst/check/gsttestclock.h>
+
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace {
 constexpr GstClockTime k_low = 300 * GST_MSECOND;
 constexpr GstClockTime k_high = 800 * GST_MSECOND;
+// The queue's own limit, and what one buffer of the source holds (1024 samples at 44.1 kHz).
+constexpr GstClockTime k_queueMax = GST_SECOND;
+constexpr GstClockTime k_buffer = 1024 * GST_SECOND / 44100;
+// Only limits a hang: every wait below ends as soon as the threads have done their part.
+constexpr std::chrono::seconds k_hang{10};
 // Long enough that only a wake-up, never the recheck, can end a wait within a test.
 constexpr std::chrono::milliseconds k_noRecheck = std::chrono::hours(1);
 
@@ -45,6 +57,14 @@ private:
     std::thread m_thread;
 };
 
+// One buffer the source handed on: the queue's level when it left the source, and when the
+// feed let it into the queue.
+struct HandOn
+{
+    GstClockTime found = 0;
+    GstClockTime let = 0;
+};
+
 struct Rig
 {
     explicit Rig(std::chrono::milliseconds recheck = k_noRecheck)
@@ -54,24 +74,41 @@ struct Rig
                                     "queue name=queue max-size-buffers=0 max-size-bytes=0 "
                                     "max-size-time=1000000000 ! fakesink sync=true",
                                     nullptr);
+        clock = GST_TEST_CLOCK(gst_test_clock_new());
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline), GST_CLOCK(clock));
         queue = gst_bin_get_by_name(GST_BIN(pipeline), "queue");
         feed = GstBurstFeed::attach(queue, k_low, k_high, recheck);
         GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
-        GstPad *pad = gst_element_get_static_pad(source, "src");
-        // The level the source finds each time it hands on a buffer.
+        GstPad *sourcePad = gst_element_get_static_pad(source, "src");
         gst_pad_add_probe(
-            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            sourcePad, GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad *, GstPadProbeInfo *, gpointer self) {
                 auto *rig = static_cast<Rig *>(self);
-                guint64 level = 0;
-                g_object_get(rig->queue, "current-level-time", &level, nullptr);
+                const GstClockTime level = rig->level();
                 std::lock_guard lock(rig->mutex);
-                rig->levels.push_back(level);
+                rig->handing = true;
+                rig->found = level;
+                rig->changed.notify_all();
                 return GST_PAD_PROBE_OK;
             },
             this, nullptr);
-        gst_object_unref(pad);
+        gst_object_unref(sourcePad);
         gst_object_unref(source);
+        // Added after the feed's own probe on this pad, so it runs once the feed lets go.
+        GstPad *queuePad = gst_element_get_static_pad(queue, "sink");
+        gst_pad_add_probe(
+            queuePad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer self) {
+                auto *rig = static_cast<Rig *>(self);
+                const GstClockTime level = rig->level();
+                std::lock_guard lock(rig->mutex);
+                rig->handOns.push_back({rig->found, level});
+                rig->handing = false;
+                rig->changed.notify_all();
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(queuePad);
     }
     ~Rig()
     {
@@ -81,36 +118,78 @@ struct Rig
         feed.reset();
         gst_object_unref(queue);
         gst_object_unref(pipeline);
+        gst_object_unref(clock);
     }
     void play()
     {
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
         gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
     }
-    std::vector<guint64> levelsSince(std::size_t first)
+    GstClockTime level() const
+    {
+        guint64 time = 0;
+        g_object_get(queue, "current-level-time", &time, nullptr);
+        return time;
+    }
+    // Waits until `ready` holds for what the probes have seen; false if it never did.
+    template <typename Ready> bool waitUntil(Ready ready)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, k_hang, [&] { return ready(); });
+    }
+    // The source waits in the feed: it has handed on a buffer at the high mark or above that
+    // has not gone into the queue.
+    bool waitUntilHeld()
+    {
+        return waitUntil([this] { return handing && found >= k_high; });
+    }
+    // The source waits for the queue alone: nothing is being handed on and the queue is full.
+    bool waitUntilFull()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + k_hang;
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard lock(mutex);
+                if (!handing && level() >= k_queueMax)
+                    return true;
+            }
+            // The queue's own wait for room has no probe to tell us of it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // Lets the sink play its next buffer: the clock moves on to exactly the time it waits for.
+    bool playOneBuffer()
+    {
+        return gst_test_clock_timed_wait_for_multiple_pending_ids(clock, 1, 10000, nullptr)
+            && gst_test_clock_crank(clock);
+    }
+    std::vector<HandOn> handedOn()
     {
         std::lock_guard lock(mutex);
-        return {levels.begin() + qint64(std::min(first, levels.size())), levels.end()};
+        return handOns;
     }
-    std::size_t handedOn()
+    std::size_t handedOnCount()
     {
         std::lock_guard lock(mutex);
-        return levels.size();
-    }
-    // Plays until the queue has been full long enough that a held source is waiting.
-    void playUntilHeld()
-    {
-        play();
-        QTRY_VERIFY_WITH_TIMEOUT(levelsSince(0).size() > 10 && levelsSince(0).back() >= k_high - 30 * GST_MSECOND, 10000);
-        QTest::qWait(200);
+        return handOns.size();
     }
 
     GstElement *pipeline = nullptr;
+    GstTestClock *clock = nullptr;
     GstElement *queue = nullptr;
     std::unique_ptr<GstBurstFeed> feed;
     std::mutex mutex;
-    std::vector<guint64> levels;
+    std::condition_variable changed;
+    bool handing = false;
+    GstClockTime found = 0;
+    std::vector<HandOn> handOns;
 };
+
+double ms(GstClockTime time)
+{
+    return double(time) / GST_MSECOND;
+}
 } // namespace
 
 class TestGstBurstFeed : public QObject
@@ -138,23 +217,47 @@ void TestGstBurstFeed::refillsFromTheLowMark()
     QVERIFY(rig.feed);
     rig.feed->setHolding(holding);
     rig.play();
-    QTest::qWait(1500); // the queue fills up first
-    const std::size_t from = rig.handedOn();
-    QTest::qWait(2500);
-    const std::vector<guint64> levels = rig.levelsSince(from);
-    QVERIFY(levels.size() > 50);
-    const auto [fewest, most] = std::minmax_element(levels.begin(), levels.end());
-    qInfo("%zu buffers handed on, at queue levels from %.0f to %.0f ms", levels.size(),
-          double(*fewest) / GST_MSECOND, double(*most) / GST_MSECOND);
+    const auto heldAtTheTop = [](const std::vector<HandOn> &handOns) {
+        return std::count_if(handOns.begin(), handOns.end(),
+                             [](const HandOn &h) { return h.found >= k_high; });
+    };
+    // The sink plays one buffer at a time, each once the source has done what it does about
+    // the last: held, it waits at the high mark; not held, the queue itself is full again.
+    int played = 0;
+    while (played < 1000 && (holding ? heldAtTheTop(rig.handedOn()) < 4 : played < 100)) {
+        if (holding)
+            QVERIFY2(rig.waitUntilHeld(), "the source was not held at the high mark");
+        else
+            QVERIFY2(rig.waitUntilFull(), "the source did not top the queue up");
+        QVERIFY2(rig.playOneBuffer(), "the sink did not wait for its next buffer");
+        ++played;
+    }
+    const std::vector<HandOn> handOns = rig.handedOn();
+    QVERIFY(handOns.size() > 50);
+    const auto [fewest, most] = std::minmax_element(
+        handOns.begin(), handOns.end(),
+        [](const HandOn &a, const HandOn &b) { return a.found < b.found; });
+    qInfo("%d buffers played, %zu handed on, found the queue at %.0f to %.0f ms", played,
+          handOns.size(), ms(fewest->found), ms(most->found));
     if (holding) {
-        // Refilled only once the output has played it down to the low mark (one buffer of
-        // slack), and up to the high one.
-        QVERIFY(*fewest <= k_low + 30 * GST_MSECOND);
-        QVERIFY(*most >= k_high - 30 * GST_MSECOND);
-        QVERIFY(*most < k_high + 30 * GST_MSECOND);
+        // Each buffer that found the queue at the high mark waited until the output had played
+        // it down to the low one, and the queue never held more than one buffer above the high.
+        for (const HandOn &h : handOns) {
+            QVERIFY2(h.found < k_high + k_buffer, qPrintable(QString::number(ms(h.found))));
+            if (h.found >= k_high)
+                QVERIFY2(h.let <= k_low, qPrintable(QStringLiteral("found at %1 ms, let in at %2 ms")
+                                                        .arg(ms(h.found)).arg(ms(h.let))));
+        }
+        QVERIFY(heldAtTheTop(handOns) >= 4);
     } else {
-        // Topped up buffer by buffer, as the queue does by itself.
-        QVERIFY(*fewest > 900 * GST_MSECOND);
+        // Topped up buffer by buffer, as the queue does by itself: never kept back to the low
+        // mark, and above the high one most of the time.
+        for (const HandOn &h : handOns) {
+            if (h.found >= k_high)
+                QVERIFY2(h.let > k_low, qPrintable(QStringLiteral("found at %1 ms, let in at %2 ms")
+                                                       .arg(ms(h.found)).arg(ms(h.let))));
+        }
+        QVERIFY(heldAtTheTop(handOns) >= 50);
     }
 }
 
@@ -173,10 +276,12 @@ void TestGstBurstFeed::heldSourceGoesAtOnce()
     Rig rig(how == "deactivate" ? std::chrono::milliseconds(100) : k_noRecheck);
     QVERIFY(rig.feed);
     rig.feed->setHolding(true);
-    rig.playUntilHeld();
-    if (QTest::currentTestFailed())
-        return;
+    rig.play();
+    // The clock stands, so nothing plays the queue down: once held, the source stays held
+    // until what is tried here lets it go.
+    QVERIFY2(rig.waitUntilHeld(), "the source was not held at the high mark");
     if (how == "seek") {
+        const std::size_t from = rig.handedOnCount();
         {
             Watchdog watchdog("a flushing seek");
             QVERIFY(gst_element_seek_simple(rig.pipeline, GST_FORMAT_TIME,
@@ -184,9 +289,11 @@ void TestGstBurstFeed::heldSourceGoesAtOnce()
             QCOMPARE(gst_element_get_state(rig.pipeline, nullptr, nullptr, 10 * GST_SECOND),
                      GST_STATE_CHANGE_SUCCESS);
         }
-        // Flushed empty, the queue is filled again and the output plays on.
-        const std::size_t from = rig.handedOn();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.handedOn() > from + 20, 5000);
+        // Flushed empty, the queue is filled again up to the high mark and the output plays on.
+        QVERIFY(rig.waitUntil([&] { return rig.handOns.size() > from + 20; }));
+        QVERIFY2(rig.waitUntilHeld(), "the source was not held at the high mark again");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(rig.playOneBuffer(), "the sink did not play on after the seek");
     } else if (how == "stop") {
         Watchdog watchdog("stopping the pipeline");
         rig.feed->setHolding(false);

@@ -1,9 +1,10 @@
 // The end of a track runs into the next one in the real GStreamer output, with no hole in
-// what reaches the sink, wrapping from the last track to the first; the join is sample-exact
-// with either AAC decoder.
+// what reaches the null sink of a PulseAudio server of this test's own, wrapping from the last
+// track to the first; the join is sample-exact with either AAC decoder.
 
 #include "audio_fixtures.h"
 #include "gst_playback_rig.h"
+#include "private_pulse_server.h"
 #include "sink_recorder.h"
 
 #include "playback/gst_audio_output.h"
@@ -155,6 +156,8 @@ class TestGstGapless : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void tracksFollowEachOtherWithoutAHole();
     void decodedAudioIsExactlyWhatWasEncoded_data();
     void decodedAudioIsExactlyWhatWasEncoded();
@@ -162,7 +165,22 @@ private Q_SLOTS:
     void joinsAreSampleExactAtTheSink();
     void switchingModeAfterTheNextFileWasQueuedWins();
     void positionAtASwitchIsTheNewTracks();
+
+private:
+    PrivatePulseServer m_server;
 };
+
+void TestGstGapless::initTestCase()
+{
+    GstAudioOutput::initializeBackend();
+    QVERIFY2(m_server.start(), "no PulseAudio server of our own");
+}
+
+void TestGstGapless::cleanup()
+{
+    // What a function played has faded out and gone before the next one starts.
+    QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 0, 10000);
+}
 
 void TestGstGapless::tracksFollowEachOtherWithoutAHole()
 {
@@ -182,13 +200,15 @@ void TestGstGapless::tracksFollowEachOtherWithoutAHole()
     QCOMPARE(positions.mid(0, 4),
              (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3"}));
     QCOMPARE(controller.currentTrack(), std::optional<Track>(tracks.at(0)));
-    // The clock follows the new track in the same pipeline: it starts again near zero.
-    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() > 0.0, 5000);
+    // The clock follows the new track in the same pipeline: it starts again near zero. Read
+    // by hand at once, not at the timer's next tick.
+    QTRY_VERIFY_WITH_TIMEOUT((controller.refreshProgress(), controller.playbackProgress() > 0.0),
+                             5000);
     QVERIFY2(controller.playbackProgress() < 0.6, qPrintable(QString::number(controller.playbackProgress())));
     QCOMPARE(controller.durationText(), QStringLiteral("0:02"));
     QVERIFY(controller.isPlaying());
-    QTest::qWait(500);
-    recorder.poll();
+    // Half a second of the wrapped first track is recorded as well.
+    QVERIFY(recorder.waitForSamples(recorder.mark() + SinkRecorder::samplesIn(500)));
     QVERIFY(rig.consoleLines.isEmpty());
 
     const qint64 start = recorder.firstLoudSample(0, 0.05);
@@ -279,14 +299,13 @@ void TestGstGapless::joinsAreSampleExactAtTheSink()
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playing"));
     QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 4, 20000);
     QCOMPARE(positions.mid(0, 4), (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3"}));
-    QTest::qWait(700);
-    recorder.poll();
 
+    recorder.poll();
     const qint64 start = recorder.firstLoudSample(0, 0.05);
     QVERIFY(start >= 0);
     const qint64 track = qint64(seconds * SinkRecorder::sampleRate);
     const qint64 end = start + 3 * track + SinkRecorder::sampleRate / 2;
-    QVERIFY2(recorder.sampleCount() >= end, "the recording ends before the third join");
+    QVERIFY2(recorder.waitForSamples(end), "the recording ends before the third join");
     const QVector<qint16> &samples = recorder.samples();
     const double sineStep = largestStep(samples, start + track / 4, start + 3 * track / 4);
     QVERIFY(sineStep > 0.005);
@@ -325,8 +344,10 @@ void TestGstGapless::switchingModeAfterTheNextFileWasQueuedWins()
     controller.selectMood(Mood::tempo);
     const Track first = controller.playlistTracks().at(0);
     QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
-    // Well past where the focus track would have ended: the tempo track is still the one.
-    QTest::qWait(2500);
+    // By the tempo track's own clock, well past where the focus track (at most 2 s from its end
+    // at the switch) would have ended: the tempo track is still the one.
+    QTRY_VERIFY_WITH_TIMEOUT((controller.refreshProgress(), controller.playbackProgress() >= 0.6),
+                             10000);
     QCOMPARE(controller.currentMood(), std::optional<Mood>(Mood::tempo));
     QCOMPARE(controller.currentTrack(), std::optional<Track>(first));
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));

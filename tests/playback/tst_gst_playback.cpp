@@ -1,7 +1,10 @@
-// The controller with the real GStreamer output, heard at the test session's null sink.
+// The controller with the real GStreamer output, heard at the null sink of a PulseAudio server
+// of this test's own. What is heard is judged on the recording's own timeline (so many samples
+// of the sink's time), never against the wall clock.
 
 #include "audio_fixtures.h"
 #include "gst_playback_rig.h"
+#include "private_pulse_server.h"
 #include "sink_recorder.h"
 
 #include "playback/gst_audio_output.h"
@@ -9,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +24,12 @@ namespace {
 constexpr double k_silence = 0.001;
 constexpr double k_sound = 0.05;
 constexpr int k_wait = 10000;
+// How much of the sink's time a pause or a start may take to be heard, and how long what it
+// settled to must then last. Heard in about 0.2 s; the rest allows for a loaded machine.
+constexpr double k_settleMs = 1000;
+constexpr double k_holdMs = 500;
+// A tone none of the rig's modes plays.
+constexpr int k_otherTone = 880;
 } // namespace
 
 class TestGstPlayback : public QObject
@@ -27,6 +37,7 @@ class TestGstPlayback : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void soundPausesAndResumesInPlace();
     void volumeZeroSilencesAndOneRestores();
     void failedStartsReportWithoutBlocking_data();
@@ -44,15 +55,33 @@ private Q_SLOTS:
 private:
     // isPlaying and the sink tell the same story.
     bool soundAgrees(const AudioPlayerController &controller);
+    // Every stream at the server is corked: the sink has gone to PAUSED, its clock stands.
+    bool streamsCorked() const;
 
 private:
+    // The server first: the recorder listens to it, and goes before it.
+    PrivatePulseServer m_server;
     SinkRecorder m_recorder;
 };
 
 void TestGstPlayback::initTestCase()
 {
     GstAudioOutput::initializeBackend();
+    QVERIFY2(m_server.start(), "no PulseAudio server of our own");
     QVERIFY2(m_recorder.start(), "parec could not record nullsink.monitor");
+}
+
+void TestGstPlayback::cleanup()
+{
+    // What a function played has faded out and gone before the next one starts.
+    QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 0, k_wait);
+}
+
+bool TestGstPlayback::streamsCorked() const
+{
+    const QList<PrivatePulseServer::SinkInput> inputs = m_server.sinkInputs();
+    return !inputs.isEmpty()
+        && std::all_of(inputs.begin(), inputs.end(), [](const auto &input) { return input.corked; });
 }
 
 void TestGstPlayback::soundPausesAndResumesInPlace()
@@ -71,20 +100,32 @@ void TestGstPlayback::soundPausesAndResumesInPlace()
     QCOMPARE(controller.statusDetail(), QStringLiteral("Paused"));
     QVERIFY(!controller.isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(200) < k_silence, k_wait);
-    QTest::qWait(600); // let one refresh see the settled position
+    // Settled once the sink has corked its stream; from then on its clock stands.
+    QTRY_VERIFY_WITH_TIMEOUT(streamsCorked(), k_wait);
+    controller.refreshProgress();
     const QString pausedAt = controller.elapsedTimeText();
     const double progress = controller.playbackProgress();
-    QTest::qWait(1200); // the clock keeps firing while paused; nothing may move
+    // A second of the sink's time goes by and the clock's timer fires; nothing may move.
+    QSignalSpy ticks(controller.progressTimer(), &QTimer::timeout);
+    const qint64 pausedFrom = m_recorder.mark();
+    QVERIFY(m_recorder.waitForSamples(pausedFrom + SinkRecorder::samplesIn(1000)));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, k_wait);
     QCOMPARE(controller.elapsedTimeText(), pausedAt);
     QCOMPARE(controller.playbackProgress(), progress);
-    QVERIFY(m_recorder.recentPeak(1000) < k_silence);
+    controller.refreshProgress();
+    QCOMPARE(controller.playbackProgress(), progress);
+    QVERIFY(m_recorder.peak(pausedFrom, m_recorder.sampleCount()) < k_silence);
 
     controller.togglePlayback();
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playing"));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
-    QTRY_VERIFY_WITH_TIMEOUT(controller.playbackProgress() > progress, k_wait);
-    // Resumed where it stopped, not from the start.
-    QVERIFY(controller.playbackProgress() < progress + 0.2);
+    // Read as soon as it sounds again: where it stopped, not from the start.
+    controller.refreshProgress();
+    const double resumedAt = controller.playbackProgress();
+    QVERIFY2(resumedAt >= progress - 0.01 && resumedAt < progress + 0.2,
+             qPrintable(QStringLiteral("paused at %1, resumed at %2").arg(progress).arg(resumedAt)));
+    QTRY_VERIFY_WITH_TIMEOUT((controller.refreshProgress(), controller.playbackProgress() > progress),
+                             k_wait);
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 2"));
 }
 
@@ -101,8 +142,10 @@ void TestGstPlayback::volumeZeroSilencesAndOneRestores()
     // GStreamer takes no negative volume; it is silence, and the controller keeps the value.
     controller.setVolume(-0.5);
     QCOMPARE(controller.volume(), -0.5);
-    QTest::qWait(300);
-    QVERIFY(m_recorder.recentPeak(200) < k_silence);
+    // A gain taken by its size would be heard well within a second of the sink's time.
+    const qint64 from = m_recorder.mark();
+    QVERIFY(m_recorder.waitForSamples(from + SinkRecorder::samplesIn(1000)));
+    QVERIFY(m_recorder.peak(from, m_recorder.sampleCount()) < k_silence);
 
     controller.setVolume(1.0);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > 0.3, k_wait);
@@ -147,9 +190,9 @@ void TestGstPlayback::failedStartsReportWithoutBlocking()
     AudioPlayerController &controller = *rig.controller;
     QElapsedTimer clock;
     clock.start();
+    // Returns, found out from the file or at the open's bound (a truncated file may neither
+    // open nor fail; openGivesUpAtItsBound covers the bound). The time is reported, not judged.
     controller.selectMood(Mood::focus);
-    // Opening is bounded at about two seconds; allow for a slow machine, not for a hang.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!controller.isPlaying());
     QCOMPARE(controller.statusDetail(), status);
     QCOMPARE(controller.currentTrack(), std::optional<Track>(library[Mood::focus].first()));
@@ -226,8 +269,8 @@ void TestGstPlayback::failedStartPausesTheEarlierTrack()
     QVERIFY(!controller.isPlaying());
     // What is heard agrees with isPlaying: the earlier track is paused, not left sounding.
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(200) < k_silence, k_wait);
-    // Past the pause's ramp and its bound, so that the toggle meets a settled pause.
-    QTest::qWait(400);
+    // The toggle meets a settled pause: the sink has corked its stream.
+    QTRY_VERIFY_WITH_TIMEOUT(streamsCorked(), k_wait);
 
     // It was kept: the toggle resumes it.
     controller.togglePlayback();
@@ -299,12 +342,26 @@ void TestGstPlayback::missingFirstFileLeavesRemoteCommandsUnconfigured()
 
 bool TestGstPlayback::soundAgrees(const AudioPlayerController &controller)
 {
-    // Long enough for a pause or a start to reach the sink, twice over.
-    QTest::qWait(600);
-    const double peak = m_recorder.recentPeak(200);
-    if (controller.isPlaying() ? peak > k_sound : peak < k_silence)
+    // Within k_settleMs of the sink's time from now, playing is heard; not playing is silence
+    // that lasts k_holdMs (a track running on would sound on through it).
+    const bool playing = controller.isPlaying();
+    const qint64 from = m_recorder.mark();
+    const qint64 settle = SinkRecorder::samplesIn(k_settleMs);
+    qint64 at = -1;
+    const auto found = [&] {
+        m_recorder.poll();
+        at = playing ? m_recorder.firstLoudSample(from, k_sound)
+                     : m_recorder.firstQuietRun(from, k_silence, k_holdMs);
+        return at >= 0 || m_recorder.sampleCount() >= from + settle + SinkRecorder::samplesIn(k_holdMs);
+    };
+    if (!QTest::qWaitFor(found, 20000)) {
+        qWarning() << "the recording stopped growing";
+        return false;
+    }
+    if (at >= 0 && at - from <= settle)
         return true;
-    qWarning() << "isPlaying" << controller.isPlaying() << "but the sink peaks at" << peak
+    qWarning() << "isPlaying" << controller.isPlaying() << "but the sink did not follow within"
+               << k_settleMs << "ms: it peaks at" << m_recorder.recentPeak(200)
                << controller.statusDetail() << controller.playlistPositionText();
     return false;
 }
@@ -314,8 +371,9 @@ void TestGstPlayback::resumedTrackAfterAFailedModeDoesNotRunOn()
     // Tempo plays; a mode whose files are not audio fails to start; the toggle resumes the
     // tempo track. At its end the next tempo file must not start by itself, and from then on
     // pause must pause what is heard.
+    // 3 s, so that a run-on into the next file sounds well past the time a pause has to settle.
     std::map<Mood, QList<Track>> library = makeTestLibrary({Mood::tempo, Mood::focus}, 3);
-    GstPlaybackRig rig(library, 1.5);
+    GstPlaybackRig rig(library, 3.0);
     QVERIFY(rig.isValid());
     for (const Track &track : library[Mood::focus])
         QVERIFY(AudioFixtures::writeText(rig.pathFor(track), "not audio\n"));
@@ -342,28 +400,43 @@ void TestGstPlayback::resumedTrackAfterAFailedModeDoesNotRunOn()
 void TestGstPlayback::modeWithoutTracksLetsTheTrackEnd()
 {
     // A mode with no tracks leaves the track playing, but its mode's next file must not follow.
+    constexpr double trackMs = 2500;
     std::map<Mood, QList<Track>> library = makeTestLibrary({Mood::tempo}, 3);
     library[Mood::relaxation] = {};
-    GstPlaybackRig rig(library, 2.5);
+    GstPlaybackRig rig(library, trackMs / 1000);
     QVERIFY(rig.isValid());
+    // The file that must not follow plays a tone of its own, so that it is recognised if heard.
+    QVERIFY(AudioFixtures::writeTone(rig.pathFor(library[Mood::tempo].at(1)), trackMs / 1000,
+                                     k_otherTone));
     AudioPlayerController &controller = *rig.controller;
 
     controller.selectMood(Mood::tempo);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
-    QElapsedTimer sinceSwitch;
-    sinceSwitch.start();
+    // A good part of the track is played by its own clock before the switch.
+    QTRY_VERIFY_WITH_TIMEOUT((controller.refreshProgress(), controller.playbackProgress() > 0.3),
+                             k_wait);
+    const qint64 switchedAt = m_recorder.mark();
     controller.selectMood(Mood::relaxation);
     QCOMPARE(controller.statusDetail(), QStringLiteral("Connecting relaxation atmosphere"));
     QVERIFY(m_recorder.recentPeak(100) > k_sound);
-    // The 2.5 s track had begun before the switch: its end comes sooner than that, and with
-    // it silence (0.6 s of it, more than a stall on a loaded machine), not the next file.
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(600) < k_silence, k_wait);
-    QVERIFY2(sinceSwitch.elapsed() < 3800, qPrintable(QString::number(sinceSwitch.elapsed())));
+    // The track ends, and with it the sound: a second of silence follows, not the next file.
+    qint64 silentFrom = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (m_recorder.poll(), (silentFrom = m_recorder.firstQuietRun(switchedAt, k_silence, 1000)) >= 0),
+        20000);
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("1 / 3"));
-    // Judged once the whole track is surely out, even after a stall on a loaded machine: a
-    // next file would be sounding all through this second.
-    QTest::qWait(std::max<int>(1000, 4500 - int(sinceSwitch.elapsed())));
-    QVERIFY(m_recorder.recentPeak(1000) < k_silence);
+    // What sounded after the switch is the rest of the track, less than the whole of it (a
+    // restart or the next file would add a whole track's worth), and never the next file's tone.
+    const double rest = m_recorder.soundingMs(switchedAt, silentFrom, k_sound);
+    qInfo() << "sounded for" << rest << "ms of the sink's time after the switch";
+    QVERIFY2(rest < trackMs * 0.85, qPrintable(QString::number(rest)));
+    for (qint64 at = switchedAt; at + SinkRecorder::samplesIn(50) <= m_recorder.sampleCount();
+         at += SinkRecorder::samplesIn(50)) {
+        const double hz = m_recorder.frequencyHz(at, at + SinkRecorder::samplesIn(50), k_sound);
+        QVERIFY2(std::abs(hz - k_otherTone) > 0.05 * k_otherTone,
+                 qPrintable(QStringLiteral("the next file's tone at %1 ms after the switch")
+                                .arg(SinkRecorder::msIn(at - switchedAt))));
+    }
     // The toggle answers for what is heard: the played-out track starts again, then pauses.
     controller.togglePlayback();
     controller.togglePlayback();
@@ -396,46 +469,45 @@ void TestGstPlayback::pauseResumeAndSwitchDoNotClick()
     AudioPlayerController &controller = *rig.controller;
     controller.selectMood(Mood::focus);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
-    QTest::qWait(500);
-    m_recorder.poll();
-    const qint64 steadyFrom = m_recorder.sampleCount();
-    QTest::qWait(400);
-    m_recorder.poll();
-    const double own = largestStep(m_recorder, steadyFrom, m_recorder.sampleCount());
-    QVERIFY(own > 0.001);
+    // 0.4 s of steady sine, half a second of the sink's time in.
+    const qint64 sounding = m_recorder.mark();
+    const qint64 steadyFrom = sounding + SinkRecorder::samplesIn(500);
+    QVERIFY(m_recorder.waitForSamples(steadyFrom + SinkRecorder::samplesIn(400)));
+    const double own = largestStep(m_recorder, steadyFrom, steadyFrom + SinkRecorder::samplesIn(400));
+    QVERIFY2(own > 0.001, qPrintable(m_recorder.profile(sounding - SinkRecorder::samplesIn(1000),
+                                                        m_recorder.sampleCount(), k_silence, k_sound)));
 
+    // The steepest step in the 0.9 s of the sink's time from the command on.
+    qint64 from = 0;
+    const qint64 span = SinkRecorder::samplesIn(900);
     const auto stepAround = [&](const std::function<void()> &act) {
-        m_recorder.poll();
-        const qint64 from = m_recorder.sampleCount();
+        from = m_recorder.mark();
         act();
-        QTest::qWait(900);
-        m_recorder.poll();
-        return largestStep(m_recorder, from, m_recorder.sampleCount());
+        return m_recorder.waitForSamples(from + span) ? largestStep(m_recorder, from, from + span)
+                                                      : 1.0;
     };
-    double pauseHeardMs = -1;
-    const double pause = stepAround([&] {
-        QElapsedTimer clock;
-        clock.start();
-        controller.togglePlayback();
-        while (clock.elapsed() < 800 && pauseHeardMs < 0) {
-            QTest::qWait(2);
-            if (m_recorder.recentPeak(10) < k_silence)
-                pauseHeardMs = clock.elapsed();
-        }
-    });
+    // The loudest of the last 300 ms of that span, by which time the command has been heard.
+    const auto settledPeak = [&] {
+        return m_recorder.peak(from + span - SinkRecorder::samplesIn(300), from + span);
+    };
+    const double pause = stepAround([&] { controller.togglePlayback(); });
     // Reported, not judged: the ramp is heard once the sink's buffer has played out.
-    qInfo() << "pause heard as silence after" << pauseHeardMs << "ms";
+    qInfo() << "pause heard as silence after"
+            << SinkRecorder::msIn(m_recorder.firstQuietRun(from, k_silence, 10) - from)
+            << "ms of the sink's time";
     QCOMPARE(controller.statusDetail(), QStringLiteral("Paused"));
-    QVERIFY(m_recorder.recentPeak(300) < k_silence);
+    QVERIFY(settledPeak() < k_silence);
     const double resume = stepAround([&] { controller.togglePlayback(); });
-    QVERIFY(m_recorder.recentPeak(100) > k_sound);
+    QVERIFY(settledPeak() > k_sound);
     const double next = stepAround([&] { controller.playNextTrack(); });
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("2 / 2"));
-    QVERIFY(m_recorder.recentPeak(300) < k_silence);
+    QVERIFY(settledPeak() < k_silence);
     qInfo() << "steepest steps: sine" << own << "pause" << pause << "resume" << resume
             << "next" << next;
     for (double step : {pause, resume, next})
-        QVERIFY2(step <= own * 1.3, qPrintable(QString::number(step / own)));
+        QVERIFY2(step <= own * 1.3,
+                 qPrintable(QString::number(step / own) + QLatin1Char(' ')
+                            + m_recorder.profile(sounding, m_recorder.sampleCount(), k_silence, k_sound)));
 }
 
 QTEST_MAIN(TestGstPlayback)

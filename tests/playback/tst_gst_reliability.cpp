@@ -1,15 +1,17 @@
 // The real GStreamer output under repeated use: nothing piles up over many starts and many
-// gapless ends, a failing track ends once, and an unreadable file says why.
+// gapless ends, a failing track ends once, and an unreadable file says why. It plays into a
+// PulseAudio server of this test's own.
 
 #include "audio_fixtures.h"
 #include "gst_playback_rig.h"
 #include "playback_log_capture.h"
+#include "private_pulse_server.h"
 #include "process_figures.h"
+#include "sink_recorder.h"
 
 #include "playback/gst_audio_output.h"
 #include "playback/gst_pipeline.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -20,24 +22,27 @@
 namespace {
 constexpr int k_wait = 15000;
 
-// Starts a track and gives its pipeline a moment of real play, as a person clicking would.
-void settle(int ms = 30)
+// The track just started has begun to play by its own clock, as a person clicking on would
+// hear it: the switch away from it is a fade of a sounding pipeline.
+bool hasBegunToPlay(AudioPlayerController &controller)
 {
-    QTest::qWait(ms);
+    return QTest::qWaitFor([&] {
+        controller.refreshProgress();
+        return controller.playbackProgress() > 0.0;
+    }, k_wait);
 }
 
-// The fewest live elements seen over `ms`: during gapless play the next file's elements come
-// and the last one's go, so a single look can land in the middle of that.
-int fewestElementsOver(int ms)
+// The fewest live elements seen while two more tracks end: during gapless play the next file's
+// elements come and the last one's go, so a single look can land in the middle of that.
+int fewestElementsOverTwoEnds(const int &ends)
 {
     int fewest = GstPlaybackPipeline::liveElementCount();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QTest::qWait(10);
+    const int until = ends + 2;
+    const bool ended = QTest::qWaitFor([&] {
         fewest = std::min(fewest, GstPlaybackPipeline::liveElementCount());
-    }
-    return fewest;
+        return ends >= until;
+    }, k_wait);
+    return ended ? fewest : -1;
 }
 
 // Root reads any file; without these two capabilities the file's mode applies to it too.
@@ -73,15 +78,26 @@ class TestGstReliability : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void fiftyStartsLeaveNothingBehind();
     void gaplessEndsLeaveNothingBehind();
     void aFailingTrackEndsOnce();
     void unreadableFileIsAnOpenFailure();
+
+private:
+    PrivatePulseServer m_server;
 };
 
 void TestGstReliability::initTestCase()
 {
     GstAudioOutput::initializeBackend();
+    QVERIFY2(m_server.start(), "no PulseAudio server of our own");
+}
+
+void TestGstReliability::cleanup()
+{
+    // What a function played has faded out and gone before the next one starts.
+    QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 0, k_wait);
 }
 
 void TestGstReliability::fiftyStartsLeaveNothingBehind()
@@ -92,18 +108,19 @@ void TestGstReliability::fiftyStartsLeaveNothingBehind()
     controller.selectMood(Mood::focus);
     for (int i = 0; i < 5; ++i) {
         controller.playNextTrack();
-        settle();
+        QVERIFY(hasBegunToPlay(controller));
     }
-    settle(300);
+    // The tracks switched away from have faded out and gone.
+    QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 1, k_wait);
     const ProcessFigures warm = ProcessFigures::now();
     const int warmElements = GstPlaybackPipeline::liveElementCount();
 
     for (int i = 0; i < 50; ++i) {
         controller.playNextTrack();
         QVERIFY(controller.isPlaying());
-        settle();
+        QVERIFY(hasBegunToPlay(controller));
     }
-    settle(300);
+    QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 1, k_wait);
     const ProcessFigures after = ProcessFigures::now();
     const int elements = GstPlaybackPipeline::liveElementCount();
     qInfo().noquote() << "after 5 starts:" << warm.toString();
@@ -125,10 +142,12 @@ void TestGstReliability::gaplessEndsLeaveNothingBehind()
     controller.selectMood(Mood::tempo);
     QTRY_VERIFY_WITH_TIMEOUT(ends >= 4, k_wait);
     const ProcessFigures warm = ProcessFigures::now();
-    const int warmElements = fewestElementsOver(1000);
+    const int warmElements = fewestElementsOverTwoEnds(ends);
+    QVERIFY(warmElements >= 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(ends >= 16, 4 * k_wait);
-    const int elements = fewestElementsOver(1000);
+    const int elements = fewestElementsOverTwoEnds(ends);
+    QVERIFY(elements >= 0);
     const ProcessFigures after = ProcessFigures::now();
     qInfo().noquote() << "after 3 ends:" << warm.toString();
     qInfo().noquote() << "after 15 ends:" << after.toString() << "elements:" << warmElements << "->" << elements;
@@ -154,6 +173,8 @@ void TestGstReliability::aFailingTrackEndsOnce()
     QVERIFY(AudioFixtures::writeText(rig.pathFor(library[Mood::creative].at(2)), "nor this\n"));
     AudioPlayerController &controller = *rig.controller;
     PlaybackLogCapture playbackLog;
+    SinkRecorder recorder;
+    QVERIFY(recorder.start());
 
     controller.selectMood(Mood::creative);
     QVERIFY(controller.isPlaying());
@@ -165,13 +186,22 @@ void TestGstReliability::aFailingTrackEndsOnce()
         QVERIFY2(line.startsWith(QStringLiteral("Error playing creative-2.m4a: ")), qPrintable(line));
         QVERIFY(!line.contains(QLatin1Char('\n')));
     }
-    QTest::qWait(1500);
+    // Whatever of the good track still sounds plays out, then a second of the sink's time goes
+    // by in silence with the event loop running: a second end (the good track's own end of
+    // stream, another error of the failing stream) would have been handled by then.
+    const qint64 failedAt = recorder.mark();
+    QTRY_VERIFY_WITH_TIMEOUT((recorder.poll(), recorder.firstQuietRun(failedAt, 0.001, 1000) >= 0),
+                             k_wait);
     QCOMPARE(rig.consoleLines.size(), 1);
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("2 / 3"));
     QCOMPARE(controller.statusDetail(), QStringLiteral("Playback unavailable"));
 
+    // This start fails at once, and makes no pipeline that could report anything later.
+    const int pipelines = GstPlaybackPipeline::liveCount();
     controller.playNextTrack();
-    QTest::qWait(1000);
+    QCOMPARE(GstPlaybackPipeline::liveCount(), pipelines);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(rig.consoleLines.size(), 2);
     QCOMPARE(controller.playlistPositionText(), QStringLiteral("3 / 3"));
     for (const QString &line : rig.consoleLines)

@@ -69,18 +69,33 @@ QString PrivatePulseServer::pactl(const QStringList &arguments) const
 QList<QPair<int, int>> PrivatePulseServer::sinkInputVolumes() const
 {
     QList<QPair<int, int>> inputs;
+    for (const SinkInput &input : sinkInputs())
+        inputs.append({input.index, input.volumePercent});
+    return inputs;
+}
+
+QList<PrivatePulseServer::SinkInput> PrivatePulseServer::sinkInputs() const
+{
+    QList<SinkInput> inputs;
     const QString listing = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    static const QRegularExpression input(QStringLiteral("Sink Input #(\\d+)"));
+    static const QRegularExpression head(QStringLiteral("Sink Input #(\\d+)"));
     static const QRegularExpression volume(QStringLiteral("^\\s*Volume: [^:]+:\\s*\\d+ / +(\\d+)%"),
                                            QRegularExpression::MultilineOption);
-    qsizetype from = 0;
-    while (true) {
-        const QRegularExpressionMatch head = input.match(listing, from);
-        if (!head.hasMatch())
-            break;
-        const QRegularExpressionMatch level = volume.match(listing, head.capturedEnd());
-        inputs.append({head.captured(1).toInt(), level.hasMatch() ? level.captured(1).toInt() : -1});
-        from = head.capturedEnd();
+    static const QRegularExpression corked(QStringLiteral("^\\s*Corked: (\\w+)"),
+                                           QRegularExpression::MultilineOption);
+    QList<QRegularExpressionMatch> heads;
+    for (QRegularExpressionMatchIterator it = head.globalMatch(listing); it.hasNext();)
+        heads.append(it.next());
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        // Each stream's fields lie between its heading and the next one.
+        const qsizetype end = i + 1 < heads.size() ? heads[i + 1].capturedStart() : listing.size();
+        const QString block = listing.mid(heads[i].capturedEnd(), end - heads[i].capturedEnd());
+        SinkInput input;
+        input.index = heads[i].captured(1).toInt();
+        if (const QRegularExpressionMatch level = volume.match(block); level.hasMatch())
+            input.volumePercent = level.captured(1).toInt();
+        input.corked = corked.match(block).captured(1) == QStringLiteral("yes");
+        inputs.append(input);
     }
     return inputs;
 }

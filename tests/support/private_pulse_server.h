@@ -24,6 +24,17 @@ public:
     // Index and volume (percent of the first channel) of every playing stream.
     QList<QPair<int, int>> sinkInputVolumes() const;
 
+    struct SinkInput
+    {
+        int index = -1;
+        // Percent of the first channel, -1 if the listing gave none.
+        int volumePercent = -1;
+        // Held by its client: a paused GStreamer sink corks its stream.
+        bool corked = false;
+    };
+    // Every stream the server plays or holds, as pactl lists them.
+    QList<SinkInput> sinkInputs() const;
+
 private:
     QTemporaryDir m_dir;
     QProcess m_server;

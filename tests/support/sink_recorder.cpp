@@ -1,6 +1,7 @@
 #include "sink_recorder.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QDebug>
 #include <QtEndian>
 
@@ -60,6 +61,23 @@ void SinkRecorder::poll()
         m_samples[first + i] = qFromLittleEndian<qint16>(m_partial.constData() + 2 * i);
     m_partial.remove(0, int(whole * 2));
     m_arrivals.append({double(m_clock.nsecsElapsed()) / 1e6, m_samples.size()});
+}
+
+qint64 SinkRecorder::mark()
+{
+    poll();
+    return sampleCount();
+}
+
+bool SinkRecorder::waitForSamples(qint64 count, int deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    while (mark() < count) {
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 double SinkRecorder::arrivalMs(qint64 sample) const
@@ -125,4 +143,77 @@ double SinkRecorder::longestQuietMs(qint64 from, qint64 to, double threshold) co
         longest = std::max(longest, run);
     }
     return double(longest) * 1000.0 / sampleRate;
+}
+
+qint64 SinkRecorder::firstQuietRun(qint64 from, double threshold, double minMs) const
+{
+    const int level = int(threshold * 32768);
+    const qint64 needed = std::max<qint64>(1, samplesIn(minMs));
+    qint64 runStart = -1;
+    for (qint64 i = std::max<qint64>(0, from); i < m_samples.size(); ++i) {
+        if (std::abs(int(m_samples[i])) > level) {
+            runStart = -1;
+            continue;
+        }
+        if (runStart < 0)
+            runStart = i;
+        if (i + 1 - runStart >= needed)
+            return runStart;
+    }
+    return -1;
+}
+
+double SinkRecorder::soundingMs(qint64 from, qint64 to, double threshold) const
+{
+    const qint64 block = samplesIn(10);
+    from = std::max<qint64>(0, from);
+    to = std::min<qint64>(to, m_samples.size());
+    qint64 sounding = 0;
+    for (qint64 start = from; start < to; start += block) {
+        const qint64 end = std::min(start + block, to);
+        if (peak(start, end) > threshold)
+            sounding += end - start;
+    }
+    return msIn(sounding);
+}
+
+double SinkRecorder::frequencyHz(qint64 from, qint64 to, double threshold) const
+{
+    from = std::max<qint64>(0, from);
+    to = std::min<qint64>(to, m_samples.size());
+    if (to - from < 2 || peak(from, to) <= threshold)
+        return 0.0;
+    // Rising crossings only, with a little hysteresis so that noise near zero counts once.
+    const int level = int(threshold * 32768);
+    qint64 first = -1;
+    qint64 last = -1;
+    int crossings = 0;
+    bool below = m_samples[from] < -level;
+    for (qint64 i = from + 1; i < to; ++i) {
+        const int sample = m_samples[i];
+        if (sample < -level) {
+            below = true;
+        } else if (below && sample >= 0) {
+            below = false;
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+    }
+    return crossings > 0 ? double(crossings) * sampleRate / double(last - first) : 0.0;
+}
+
+QString SinkRecorder::profile(qint64 from, qint64 to, double quiet, double loud, double blockMs) const
+{
+    QString drawn;
+    const qint64 block = std::max<qint64>(1, samplesIn(blockMs));
+    from = std::max<qint64>(0, from);
+    to = std::min<qint64>(to, m_samples.size());
+    for (qint64 start = from; start < to; start += block) {
+        const double level = peak(start, std::min(start + block, to));
+        drawn += level > loud ? QLatin1Char('#') : level < quiet ? QLatin1Char('.') : QLatin1Char('-');
+    }
+    return drawn;
 }
