@@ -1,16 +1,13 @@
-# Tests that take the MPRIS bus name must not run at the same time.
-set_tests_properties(playback.tst_mpris PROPERTIES RESOURCE_LOCK session_bus_names)
-
 # Tests that listen to the session's null sink must not hear each other.
 set_tests_properties(playback.tst_gst_playback playback.tst_gst_gapless playback.tst_gst_reliability
   PROPERTIES RESOURCE_LOCK pulse_sink)
 
-# The real backend's start plays a shipped track through MPRIS's name and the null sink.
-set_tests_properties(playback.tst_backend_loading PROPERTIES
-  RESOURCE_LOCK "session_bus_names;pulse_sink")
-# The soak plays into the null sink and owns the MPRIS name for a minute.
-set_tests_properties(playback.tst_playback_soak PROPERTIES
-  RESOURCE_LOCK "pulse_sink;session_bus_names" TIMEOUT 300)
+# tst_mpris, tst_backend_loading and tst_playback_soak own the MPRIS name on a bus of their own,
+# and the two that play have a sound server of their own too: they take no lock. The soak's long form (SOLVANE_SOAK=1) is
+# a minute and a half by default; for a much longer SOLVANE_SOAK_SECONDS run the binary
+# itself. Without SOLVANE_SOAK=1 ctest reports it as skipped.
+set_tests_properties(playback.tst_playback_soak PROPERTIES TIMEOUT 300
+  SKIP_REGULAR_EXPRESSION "SKIP   : TestPlaybackSoak::initTestCase")
 
 # These two judge recorded samples (a pause heard, a join without a step). With the whole suite
 # running beside them on a busy machine the sound server can miss its deadlines, which reads as
