@@ -1,14 +1,11 @@
-# The end-to-end test runs the real binary on the test X server; the other app tests own
-# well-known bus names too (the single-instance name, a tray watcher), so they take turns.
+# The end-to-end test runs the real binary on a desktop (bus, X server) and a sound server of
+# its own, as tst_tray_host_monitor owns its tray watcher on a bus of its own: no locks.
 target_compile_definitions(app_tst_end_to_end PRIVATE SOLVANE_BINARY="$<TARGET_FILE:solvane>")
 add_dependencies(app_tst_end_to_end solvane)
-# It also plays the shipped music, which starts at full level: keep it off the recorded sink.
-set_tests_properties(app.tst_end_to_end PROPERTIES RESOURCE_LOCK "session_bus_names;pulse_sink")
 target_compile_definitions(app_tst_command_line PRIVATE SOLVANE_BINARY="$<TARGET_FILE:solvane>")
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(app_tst_command_line PRIVATE Qt6::Network)
 add_dependencies(app_tst_command_line solvane)
-set_tests_properties(app.tst_tray_host_monitor PROPERTIES RESOURCE_LOCK session_bus_names)
 
 # The tray in real panels, each case on a desktop of its own (tray_hosts.cpp). One program, three
 # CTest tests of about equal length, so that they run side by side; none uses the session's display,

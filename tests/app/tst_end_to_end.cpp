@@ -1,5 +1,7 @@
-// The real application on the test X server, with a StatusNotifier watcher of this test's own on
-// the private session bus: what a desktop panel would do, done over the bus and with XTest.
+// The real application on a desktop of this test's own (a bus and an X server), with a sound
+// server and XDG folders of its own too, and a StatusNotifier watcher of the test's on that bus:
+// what a desktop panel would do, done over the bus and with XTest. Nothing of it is shared with
+// tests that run at the same time.
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,11 +15,16 @@
 #include <QApplication>
 #include <QRect>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/single_instance.h"
 #include "desktop_probes.h"
+#include "private_desktop.h"
+#include "private_pulse_server.h"
 #include "status_notifier_watcher.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <signal.h>
@@ -26,6 +33,13 @@ namespace {
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int longWaitMs = 20000;
+const QString mprisName = QStringLiteral("org.mpris.MediaPlayer2.solvane");
+PrivateDesktop *desktop = nullptr;
+
+bool registered(const QString &name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
 
 struct ToolTip
 {
@@ -78,17 +92,19 @@ private:
                   const QString &method = QStringLiteral("Activate"), QPoint at = {});
 
     QString m_display;
+    // The application's cache (its cover files) and settings.
+    QTemporaryDir m_home;
     std::unique_ptr<QProcess> m_app;
 };
 
 void TestEndToEnd::initTestCase()
 {
-    m_display = qEnvironmentVariable("SOLVANE_TEST_DISPLAY");
-    QVERIFY2(!m_display.isEmpty(), "needs the test X server in SOLVANE_TEST_DISPLAY (scripts/test)");
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus (scripts/test)");
+    m_display = desktop->display();
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the private bus did not answer");
+    QVERIFY(m_home.isValid());
     int exitCode = -1;
     xdotool({QStringLiteral("getmouselocation")}, &exitCode);
-    QVERIFY2(exitCode == 0, "xdotool must run against the test X server");
+    QVERIFY2(exitCode == 0, "xdotool must run against the private X server");
 }
 
 void TestEndToEnd::cleanup()
@@ -98,6 +114,12 @@ void TestEndToEnd::cleanup()
         m_app->waitForFinished(longWaitMs);
     }
     m_app.reset();
+    // The next function starts from a desktop without it: the bus drops a dead process's names
+    // and the X server its windows once each has noticed, not at once.
+    QVERIFY(QTest::qWaitFor([] { return !registered(SingleInstance::serviceName())
+                                        && !registered(mprisName); },
+                            longWaitMs));
+    QVERIFY(QTest::qWaitFor([this] { return visibleSolvaneWindow().isEmpty(); }, longWaitMs));
 }
 
 std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
@@ -107,6 +129,8 @@ std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
     // Only the child talks to the X server; this test itself runs offscreen.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.isEmpty() ? m_display : display);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(SOLVANE_BINARY), {});
@@ -192,10 +216,9 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
             return (tip.title + tip.text).contains(QStringLiteral(" — Focus"));
         }(),
         longWaitMs);
-    const QString mpris = QStringLiteral("org.mpris.MediaPlayer2.solvane");
-    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(mpris)) {
+    if (registered(mprisName)) {
         QDBusMessage get = QDBusMessage::createMethodCall(
-            mpris, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface, QStringLiteral("Get"));
+            mprisName, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface, QStringLiteral("Get"));
         get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
         const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, longWaitMs);
         QCOMPARE(reply.arguments().value(0).value<QDBusVariant>().variant().toString(),
@@ -278,7 +301,7 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
 
 void TestEndToEnd::withoutTrayOpensOrdinaryWindow()
 {
-    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(StatusNotifierWatcher::serviceName()));
+    QVERIFY(!registered(StatusNotifierWatcher::serviceName()));
     m_app = startSolvane();
     QVERIFY(m_app->waitForStarted(longWaitMs));
     QString window;
@@ -305,10 +328,12 @@ void TestEndToEnd::frozenTrayHostDoesNotHoldStartUp()
         ::kill(pid, SIGCONT);
         holder.kill();
         holder.waitForFinished(longWaitMs);
+        // Gone from the bus too, for whatever runs next.
+        if (!QTest::qWaitFor([] { return !registered(StatusNotifierWatcher::serviceName()); },
+                             longWaitMs))
+            qWarning("the frozen watcher's name outlived it");
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                                 StatusNotifierWatcher::serviceName()),
-                             longWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(StatusNotifierWatcher::serviceName()), longWaitMs);
     ::kill(pid, SIGSTOP);
 
     // Qt's own question to the watcher waits D-Bus's 25 s; the application's window (there is
@@ -348,7 +373,9 @@ void TestEndToEnd::signalDuringStartUpIsNormalEnd()
             xvfb.kill();
     });
     if (frozenDisplay) {
+        // -nopn: a display number another X server already listens on in part is no use.
         xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-nopn"),
                                             QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
                                             QStringLiteral("tcp")});
@@ -394,9 +421,28 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--hold-tray-watcher") == 0)
         return holdTrayWatcher(argc, argv);
-    QApplication app(argc, argv);
-    TestEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    PrivateDesktop own;
+    if (const QString error = own.start(); !error.isEmpty()) {
+        std::fprintf(stderr, "no private desktop: %s\n", qPrintable(error));
+        return 1;
+    }
+    desktop = &own;
+    // Only the application talks to the X server; the test itself stays offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        // The shipped music starts at full level: into a sound server nobody else listens to.
+        PrivatePulseServer pulse;
+        if (!pulse.start()) {
+            std::fprintf(stderr, "the private PulseAudio server did not answer\n");
+            return 1;
+        }
+        TestEndToEnd test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    own.stop();
+    return result;
 }
 
 #include "tst_end_to_end.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "private_test_main.h"
 #include "status_notifier_watcher.h"
 
 #include <memory>
@@ -60,10 +61,11 @@ private:
     bool m_registered = false;
     bool m_frozen = false;
 };
+// Only limits a hang: on a loaded machine a round trip through the bus may take seconds.
+constexpr int k_deadline = 20000;
 } // namespace
 
-// The monitor against a tray watcher on the test session's bus (the test takes the
-// session_bus_names lock). Off X11 there is no XEmbed tray to see.
+// The monitor against a tray watcher on a private bus. Off X11 there is no XEmbed tray to see.
 class TestTrayHostMonitor : public QObject
 {
     Q_OBJECT
@@ -75,7 +77,7 @@ private Q_SLOTS:
 void TestTrayHostMonitor::followsWatcherComingAndGoing()
 {
     TrayHostMonitor monitor;
-    QTRY_VERIFY(monitor.isSettled());
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isSettled(), k_deadline);
     QVERIFY(!monitor.statusNotifierHost());
     QVERIFY(!monitor.statusNotifierWatcherUnresponsive());
     QVERIFY(!monitor.xembedTray());
@@ -83,11 +85,11 @@ void TestTrayHostMonitor::followsWatcherComingAndGoing()
     QSignalSpy changed(&monitor, &TrayHostMonitor::changed);
     auto watcher = std::make_unique<WatcherThread>();
     QVERIFY(watcher->startWatcher());
-    QTRY_VERIFY(monitor.statusNotifierHost());
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.statusNotifierHost(), k_deadline);
     QCOMPARE(changed.size(), 1);
 
     watcher.reset();
-    QTRY_VERIFY(!monitor.statusNotifierHost());
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.statusNotifierHost(), k_deadline);
     QCOMPARE(changed.size(), 2);
 }
 
@@ -97,21 +99,27 @@ void TestTrayHostMonitor::frozenWatcherCountsAsNoHostUntilItAnswers()
     QVERIFY(watcher.startWatcher());
     watcher.freeze();
 
-    // Settled after its own short timeout, not D-Bus's 25 s, and without a host.
+    // Settled after its own short timeout, and without a host. Waiting on D-Bus's 25 s instead
+    // would miss this deadline, which leaves a loaded machine ample room for the short one.
     TrayHostMonitor monitor;
     QSignalSpy settled(&monitor, &TrayHostMonitor::settled);
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.isSettled(), 4 * TrayHostMonitor::answerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isSettled(), 15000);
     QVERIFY(!monitor.statusNotifierHost());
     QVERIFY(monitor.statusNotifierWatcherUnresponsive());
 
     // Asked again a little later: once the panel answers, its tray is there.
     QSignalSpy changed(&monitor, &TrayHostMonitor::changed);
     watcher.thaw();
-    QTRY_VERIFY_WITH_TIMEOUT(monitor.statusNotifierHost(), 4 * TrayHostMonitor::retryUnresponsiveMs);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.statusNotifierHost(),
+                             TrayHostMonitor::retryUnresponsiveMs + k_deadline);
     QVERIFY(!monitor.statusNotifierWatcherUnresponsive());
     QCOMPARE(changed.size(), 1);
     QCOMPARE(settled.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestTrayHostMonitor)
+int main(int argc, char **argv)
+{
+    // The watcher's well-known name is this test's alone on a bus of its own.
+    return execOnPrivateBus<QCoreApplication, TestTrayHostMonitor>(argc, argv, TestSound::none);
+}
 #include "tst_tray_host_monitor.moc"

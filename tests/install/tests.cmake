@@ -9,6 +9,5 @@ foreach(target ${SOLVANE_FOLDER_TESTS})
   # What the install step copies must be built before the test runs.
   add_dependencies(${target} solvane solvane_icons)
 endforeach()
-# The installed program owns the session-wide single-instance and MPRIS names.
-# It also plays, so it stays off the sink that playback tests record.
-set_tests_properties(install.tst_installed_app PROPERTIES RESOURCE_LOCK "session_bus_names;pulse_sink")
+# tst_installed_app runs the installed program, which owns the single-instance and MPRIS names
+# and plays, on a desktop and a sound server of its own: it takes no lock.

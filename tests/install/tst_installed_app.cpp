@@ -3,33 +3,38 @@
 // <prefix>/share/solvane/PreviewAudio, and the cover MPRIS publishes is the prefix's own (the
 // first cover of every mode is swapped for a marker image that exists nowhere else).
 //
-// The run uses the X server of the session with no tray host, so the panel opens in its
-// ordinary "Solvane" window, where xdotool presses a button the way a user would.
+// The run has a desktop of its own (a bus and an X server, with no tray host, so the panel
+// opens in its ordinary "Solvane" window, where xdotool presses a button the way a user would),
+// a sound server and XDG folders of its own: its names, its sound and its cover files meet
+// nobody else's.
 
 #include "install_prefix.h"
+#include "private_desktop.h"
+#include "private_pulse_server.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <optional>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
 const QColor kMarker(255, 0, 255);
+PrivateDesktop *desktop = nullptr;
 
 // Runs xdotool and returns its standard output, or an empty string if it failed.
 std::optional<QString> xdotool(const QStringList &arguments, const QString &display,
@@ -95,17 +100,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<InstallPrefix> m_prefix;
+    // The program's cache (where MPRIS's cover files go) and settings.
+    QTemporaryDir m_home;
     QProcess m_app;
     int m_inotify = -1;
 };
 
 void TestInstalledApp::initTestCase()
 {
-    const QString display = qEnvironmentVariable("SOLVANE_TEST_DISPLAY");
-    QVERIFY2(!display.isEmpty(), "run inside the test session (scripts/test)");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
              "xdotool is not installed");
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the private bus did not answer");
+    QVERIFY(m_home.isValid());
 
     m_prefix = std::make_unique<InstallPrefix>();
     QVERIFY2(m_prefix->ok(), qPrintable(m_prefix->log()));
@@ -126,10 +132,12 @@ void TestInstalledApp::tracksAndCoversComeFromThePrefix()
     QVERIFY(m_inotify >= 0);
     QVERIFY(inotify_add_watch(m_inotify, QFile::encodeName(audioDir).constData(), IN_OPEN) >= 0);
 
-    const QString display = qEnvironmentVariable("SOLVANE_TEST_DISPLAY");
+    const QString display = desktop->display();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     m_app.setProcessEnvironment(env);
     m_app.setProcessChannelMode(QProcess::ForwardedChannels);
     m_app.start(m_prefix->path(QStringLiteral("bin/solvane")), QStringList{});
@@ -152,12 +160,10 @@ void TestInstalledApp::tracksAndCoversComeFromThePrefix()
         if (attempt > 0)
             xdotool({QStringLiteral("key"), QStringLiteral("Tab")}, display);
         xdotool({QStringLiteral("key"), QStringLiteral("space")}, display);
-        // The first press gets the longest wait: the audio backend may still be starting.
-        QDeadlineTimer deadline(attempt == 0 ? 20000 : 5000);
-        while (opened.isEmpty() && !deadline.hasExpired()) {
-            QTest::qWait(50);
-            opened += openedFiles(m_inotify);
-        }
+        // The first press gets the longest deadline: the audio backend may still be starting.
+        if (QTest::qWaitFor([&] { return !(opened += openedFiles(m_inotify)).isEmpty(); },
+                            attempt == 0 ? 60000 : 20000))
+            break;
     }
     QVERIFY2(!opened.isEmpty(), "no track was opened from the prefix");
     QVERIFY2(opened.constFirst().endsWith(QLatin1String(".m4a")), qPrintable(opened.join(' ')));
@@ -190,5 +196,26 @@ void TestInstalledApp::cleanupTestCase()
         ::close(m_inotify);
 }
 
-QTEST_GUILESS_MAIN(TestInstalledApp)
+int main(int argc, char **argv)
+{
+    PrivateDesktop own;
+    if (const QString error = own.start(); !error.isEmpty()) {
+        std::fprintf(stderr, "no private desktop: %s\n", qPrintable(error));
+        return 1;
+    }
+    desktop = &own;
+    int result = 1;
+    {
+        QCoreApplication app(argc, argv);
+        PrivatePulseServer pulse;
+        if (!pulse.start()) {
+            std::fprintf(stderr, "the private PulseAudio server did not answer\n");
+            return 1;
+        }
+        TestInstalledApp test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    own.stop();
+    return result;
+}
 #include "tst_installed_app.moc"

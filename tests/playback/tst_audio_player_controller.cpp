@@ -113,7 +113,7 @@ void TestAudioPlayerController::staleEndOfTrackIsIgnored()
     FakePlayer *first = rig.output->lastPlayer();
     first->finish();          // queued ...
     c.selectMood(Mood::tempo); // ... but the user picked another mode first
-    QTest::qWait(50);
+    QVERIFY(runPostedWork());
     QCOMPARE(c.playlistPositionText(), "1 / 16");
     QCOMPARE(c.currentTrack()->mood(), Mood::tempo);
 }
@@ -130,7 +130,7 @@ void TestAudioPlayerController::failedStartDropsQueuedEnds()
     first->finish();
     first->finish(); // a failing stream may report more than once
     QTRY_COMPARE(c.playlistPositionText(), QString("2 / 16"));
-    QTest::qWait(50);
+    QVERIFY(runPostedWork()); // the second report too
     QCOMPARE(c.playlistPositionText(), QString("2 / 16"));
     QCOMPARE(rig.consoleLines.size(), 1);
 
@@ -285,11 +285,13 @@ void TestAudioPlayerController::clockKeepsFiringWhilePaused()
     c.selectMood(Mood::focus);
     FakePlayer *player = rig.output->lastPlayer();
     player->fakeCurrentTime = 30;
-    QTRY_COMPARE(c.elapsedTimeText(), QString("0:30"));
+    // The real clock's ticks: the deadline only limits a hang on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(c.elapsedTimeText(), QString("0:30"), 20000);
     c.togglePlayback();
     QVERIFY(c.progressTimer()->isActive());
     const int records = rig.nowPlaying->records.size();
-    QTRY_VERIFY(rig.nowPlaying->records.size() >= records + 2); // two more ticks while paused
+    // Two more ticks while paused.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.nowPlaying->records.size() >= records + 2, 20000);
     QCOMPARE(c.elapsedTimeText(), "0:30");
     QCOMPARE(c.playbackProgress(), 0.25);
     QCOMPARE(rig.nowPlaying->records.last()->playbackRate, 0.0);
@@ -390,18 +392,18 @@ void TestAudioPlayerController::remoteCommandsRegisteredOnceAndPosted()
     QVERIFY(c.isPlaying()); // posted, not run in the handler
     QTRY_VERIFY(!c.isPlaying());
     h.pause();
-    QTest::qWait(20);
+    QVERIFY(runPostedWork());
     QVERIFY(!c.isPlaying());
     h.play();
     QTRY_VERIFY(c.isPlaying());
     h.play();
-    QTest::qWait(20);
+    QVERIFY(runPostedWork());
     QVERIFY(c.isPlaying());
     QCOMPARE(h.volume(), 0.65);
 
     rig.controller.reset();
     h.togglePlayPause(); // controller gone: nothing happens, nothing crashes
-    QTest::qWait(20);
+    QVERIFY(runPostedWork());
     QCOMPARE(h.volume(), 0.0);
 }
 

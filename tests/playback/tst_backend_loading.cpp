@@ -1,6 +1,7 @@
 // The audio backend loads off the main thread; a track asked for before it is ready starts as
 // soon as it is, without anything waiting for it.
 #include "playback_fakes.h"
+#include "private_test_main.h"
 
 #include "playback/system_playback.h"
 
@@ -101,5 +102,10 @@ void TestBackendLoading::realBackendLoadsWhilePanelWorks()
     QVERIFY(!c->isPlaying());
 }
 
-QTEST_GUILESS_MAIN(TestBackendLoading)
+int main(int argc, char **argv)
+{
+    // The real start owns the MPRIS name and plays: on a bus and a sound server of its own.
+    return execOnPrivateBus<QCoreApplication, TestBackendLoading>(argc, argv,
+                                                                  TestSound::privateServer);
+}
 #include "tst_backend_loading.moc"

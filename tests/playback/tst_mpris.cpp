@@ -1,4 +1,5 @@
 #include "playback_fakes.h"
+#include "private_bus.h"
 
 #include "library/cover_images.h"
 #include "library/resource_locator.h"
@@ -16,16 +17,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstring>
 
-// MPRIS on the test session's own bus, read and driven by two independent clients: QtDBus
-// calls from a second connection of this process, and playerctl.
+// MPRIS on a bus of this test's own, read and driven by two independent clients: QtDBus calls
+// from a second connection of this process, and playerctl. The progress clock is driven here
+// (refreshProgress(), as each tick does), so that what must stay unsaid is checked after a
+// known number of ticks rather than after a wait.
 namespace {
+// Only limits a hang: a loaded machine may take seconds for a round trip through the bus.
+constexpr int k_deadline = 20000;
 const QString k_name = QString::fromLatin1(MprisService::serviceName);
 const QString k_path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString k_root = QStringLiteral("org.mpris.MediaPlayer2");
@@ -75,6 +82,9 @@ private:
                       const QString &service = k_name);
     QVariantMap metadata() { return qdbus_cast<QVariantMap>(property(k_player, "Metadata")); }
     QString playerctl(const QStringList &args);
+    // A round trip to the service: whatever it sent before its answer has reached this
+    // client's slots once it returns.
+    bool allSignalsDelivered();
 
     QDBusConnection m_client = QDBusConnection(QString());
     QTemporaryDir m_covers;
@@ -83,7 +93,7 @@ private:
 
 void TestMpris::initTestCase()
 {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the test session's bus");
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the private bus did not answer");
     m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
     QVERIFY(m_client.isConnected());
     qputenv("XDG_CACHE_HOME", m_cache.path().toLocal8Bit());
@@ -108,7 +118,7 @@ QDBusMessage TestMpris::call(const QString &interface, const QString &method,
     QDBusPendingCallWatcher watcher(pending);
     QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
     if (!pending.isFinished())
-        finished.wait(20000);
+        finished.wait(k_deadline);
     return pending.reply();
 }
 
@@ -128,11 +138,18 @@ QString TestMpris::playerctl(const QStringList &args)
                                                            QStringLiteral("solvane")} + args);
     // Waited for with the event loop running, since this process is the player it talks to.
     QSignalSpy finished(&process, &QProcess::finished);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(k_deadline))
         return QStringLiteral("<playerctl did not start>");
     if (finished.isEmpty())
-        finished.wait(20000);
+        finished.wait(k_deadline);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool TestMpris::allSignalsDelivered()
+{
+    // The service sends its signals and its answers on one connection, the bus keeps their
+    // order, and this client's slots are called in the order its messages came in.
+    return property(k_player, QStringLiteral("PlaybackStatus")).isValid() && runPostedWork();
 }
 
 void TestMpris::nameAndPropertiesAfterFirstStart()
@@ -174,16 +191,22 @@ void TestMpris::nameAndPropertiesAfterFirstStart()
     QVERIFY(art.toLocalFile().startsWith(m_cache.path() + "/solvane/covers/"));
     QCOMPARE(QImage(art.toLocalFile()).size(), QSize(17, 16)); // focus-01
 
-    // Position is read when asked: from the last record, carried forward while playing.
+    // Position is read when asked: from the last record, carried forward while playing, by no
+    // more than the time since that record.
     FakePlayer *player = rig.output->lastPlayer();
     player->fakeCurrentTime = 30.0;
+    QElapsedTimer sinceRecord;
+    sinceRecord.start();
     c.refreshProgress();
     const qlonglong playing = property(k_player, "Position").toLongLong();
-    QVERIFY2(playing >= 30'000'000 && playing < 40'000'000, QByteArray::number(playing));
+    const qlonglong latest = 30'000'000 + (sinceRecord.elapsed() + 1) * 1000;
+    QVERIFY2(playing >= 30'000'000 && playing <= latest,
+             qPrintable(QStringLiteral("%1, at most %2").arg(playing).arg(latest)));
     c.togglePlayback();
     player->fakeCurrentTime = 31.5;
     c.refreshProgress();
-    QTest::qWait(200);
+    // Time passing while paused is the input here: a paused position must not run on with it.
+    QTest::qWait(100);
     QCOMPARE(property(k_player, "Position").toLongLong(), 31'500'000);
 
     // A second, independent client sees the same.
@@ -202,24 +225,24 @@ void TestMpris::commandsReachController()
     const int opened = rig.output->openedPaths.size();
 
     QCOMPARE(call(k_player, "PlayPause").type(), QDBusMessage::ReplyMessage);
-    QTRY_VERIFY(!c.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isPlaying(), k_deadline);
     QVERIFY(!player->isPlaying());
     playerctl({"play-pause"});
-    QTRY_VERIFY(c.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(c.isPlaying(), k_deadline);
 
-    // Play on a playing track changes nothing.
+    // Play on a playing track changes nothing (once the work it posted has run).
     const int plays = player->playCount;
     QCOMPARE(call(k_player, "Play").type(), QDBusMessage::ReplyMessage);
-    QTest::qWait(300);
+    QVERIFY(runPostedWork());
     QVERIFY(c.isPlaying());
     QCOMPARE(player->playCount, plays);
     QCOMPARE(player->pauseCount, 1);
 
     // Pause then Play resumes the same player where it stood.
     QCOMPARE(call(k_player, "Pause").type(), QDBusMessage::ReplyMessage);
-    QTRY_VERIFY(!c.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isPlaying(), k_deadline);
     playerctl({"play"});
-    QTRY_VERIFY(c.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(c.isPlaying(), k_deadline);
     QCOMPARE(rig.output->lastPlayer(), player);
     QCOMPARE(player->currentTime(), 42.0);
     QCOMPARE(rig.output->openedPaths.size(), opened);
@@ -234,7 +257,7 @@ void TestMpris::commandsReachController()
     const Track before = *c.currentTrack();
     for (const auto &[method, args] : inert)
         QVERIFY2(call(k_player, method, args).type() == QDBusMessage::ReplyMessage, method);
-    QTest::qWait(300);
+    QVERIFY(runPostedWork());
     QVERIFY(c.isPlaying());
     QCOMPARE(c.currentTrack()->id(), before.id());
     QCOMPARE(rig.output->openedPaths.size(), opened);
@@ -275,51 +298,55 @@ void TestMpris::changesOnlyWhenSomethingChanges()
     QVERIFY(m_client.connect(QString(), k_path, QStringLiteral("org.freedesktop.DBus.Properties"),
                              QStringLiteral("PropertiesChanged"), &recorder,
                              SLOT(record(QString, QVariantMap, QStringList))));
-    // Settle: the start's own change may still be in flight to us.
+    // The start's own change raced the subscription: it may or may not come. Whatever came is
+    // in once the service has answered, and is forgotten.
     QCOMPARE(property(k_player, "PlaybackStatus").toString(), "Playing");
-    QTest::qWait(300);
+    QVERIFY(allSignalsDelivered());
     recorder.changes.clear();
 
-    // Steady playback: the player's clock runs and the controller's progress clock rebuilds
-    // the record twice a second.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer advance;
-    QObject::connect(&advance, &QTimer::timeout, [&] {
-        FakePlayer *player = rig.output->lastPlayer();
-        if (player && player->isPlaying())
-            player->fakeCurrentTime = clock.elapsed() / 1000.0;
-    });
-    advance.start(50);
-    QTest::qWait(10000);
-    QVERIFY2(c.elapsedTimeText() >= QStringLiteral("0:09"), qPrintable(c.elapsedTimeText()));
+    // Steady playback: the player's clock runs and each tick of the progress clock (twice a
+    // second) rebuilds the record. Ten seconds of it.
+    const auto tick = [&](double seconds) {
+        rig.output->lastPlayer()->fakeCurrentTime = seconds;
+        c.refreshProgress();
+    };
+    for (int n = 1; n <= 20; ++n)
+        tick(n * 0.5);
+    QCOMPARE(c.elapsedTimeText(), QStringLiteral("0:10"));
+    QVERIFY(allSignalsDelivered());
     QCOMPARE(recorder.changes.size(), 0);
 
     c.togglePlayback();
-    QTRY_COMPARE(recorder.changes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.changes.size(), 1, k_deadline);
     QCOMPARE(recorder.changes.at(0).keys(), QStringList{"PlaybackStatus"});
     QCOMPARE(recorder.changes.at(0).value("PlaybackStatus").toString(), "Paused");
-    QTest::qWait(1500);
+    // The clock goes on ticking while paused.
+    for (int n = 0; n < 3; ++n)
+        tick(10.0);
+    QVERIFY(allSignalsDelivered());
     QCOMPARE(recorder.changes.size(), 1);
 
     c.playNextTrack();
-    QTRY_COMPARE(recorder.changes.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.changes.size(), 2, k_deadline);
     const QVariantMap next = recorder.changes.at(1);
     QCOMPARE(next.value("PlaybackStatus").toString(), "Playing");
     const QVariantMap meta = qdbus_cast<QVariantMap>(next.value("Metadata"));
     QCOMPARE(meta.value("xesam:title").toString(), c.currentTrack()->title());
     QVERIFY(meta.value("mpris:artUrl").toString().endsWith("/focus-02.png"));
-    QTest::qWait(1500);
+    for (int n = 1; n <= 3; ++n)
+        tick(n * 0.5);
+    QVERIFY(allSignalsDelivered());
     QCOMPARE(recorder.changes.size(), 2);
 
     c.setVolume(0.5);
-    QTRY_COMPARE(recorder.changes.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.changes.size(), 3, k_deadline);
     QCOMPARE(recorder.changes.at(2).keys(), QStringList{"Volume"});
 }
 
 void TestMpris::takenNameFallsBackToInstance()
 {
     QVERIFY(m_client.registerService(k_name));
+    const auto release = qScopeGuard([this] { m_client.unregisterService(k_name); });
     MprisRig rig;
     rig.controller->selectMood(Mood::focus);
     const QString instance =
@@ -327,7 +354,6 @@ void TestMpris::takenNameFallsBackToInstance()
     QVERIFY(m_client.interface()->isServiceRegistered(instance));
     QCOMPARE(property(k_root, "Identity", instance).toString(), "Solvane");
     QCOMPARE(property(k_player, "PlaybackStatus", instance).toString(), "Playing");
-    QVERIFY(m_client.unregisterService(k_name));
 }
 
 void TestMpris::playsWithoutSessionBus()
@@ -338,6 +364,7 @@ void TestMpris::playsWithoutSessionBus()
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--without-bus"});
     QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
              "played paused resumed");
@@ -356,12 +383,18 @@ static int runWithoutBus(int argc, char **argv)
     c.selectMood(Mood::focus);
     if (c.isPlaying())
         seen << "played";
-    QTest::qWait(1200); // a few ticks of the progress clock
+    // A few ticks of the progress clock, each of which publishes the record.
+    for (int tick = 1; tick <= 3; ++tick) {
+        rig.output->lastPlayer()->fakeCurrentTime = tick * 0.5;
+        c.refreshProgress();
+    }
+    runPostedWork();
     c.togglePlayback();
     if (!c.isPlaying())
         seen << "paused";
     c.togglePlayback();
-    QTest::qWait(600);
+    c.refreshProgress();
+    runPostedWork();
     if (c.isPlaying() && rig.output->players.size() == 1)
         seen << "resumed";
     std::fputs(qPrintable(seen.join(' ') + '\n'), stdout);
@@ -372,6 +405,12 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--without-bus") == 0)
         return runWithoutBus(1, argv);
+    // The well-known name is this test's alone on a bus of its own.
+    PrivateBus bus;
+    if (const QString error = bus.start(); !error.isEmpty()) {
+        std::fprintf(stderr, "no private bus: %s\n", qPrintable(error));
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     TestMpris test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 FakePlayer::~FakePlayer() = default;
 
@@ -14,6 +15,14 @@ AudioOpenResult FakeAudioOutput::openPlayer(const QString &filePath)
     auto player = std::make_unique<FakePlayer>(filePath);
     players.append(player.get());
     return player;
+}
+
+bool runPostedWork(int timeoutMs)
+{
+    QObject marker;
+    bool ran = false;
+    QMetaObject::invokeMethod(&marker, [&ran] { ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&ran] { return ran; }, timeoutMs);
 }
 
 QList<Track> FakeLibraryProvider::playlistTracks(Mood mood) const

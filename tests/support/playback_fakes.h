@@ -90,6 +90,11 @@ public:
     RemoteCommandHandlers handlers;
 };
 
+// Runs what is already posted to this thread's event loop (the controller's queued commands and
+// ends of track), in order: a marker posted now runs after all of it. False if it did not run
+// within the deadline. For checks that something did not happen once the posted work was done.
+bool runPostedWork(int timeoutMs = 20000);
+
 // A track of the shape the catalogue makes ("<mood>-<n>.m4a").
 Track makeTestTrack(Mood mood, int number, const QString &title = {});
 // count tracks per listed mood, numbered from 1.

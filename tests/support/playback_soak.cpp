@@ -4,19 +4,34 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 
-PlaybackSoak::PlaybackSoak(int perMode, double trackSeconds)
+namespace {
+// Only limits a hang: a loaded machine is slow, not this slow.
+constexpr int k_deadline = 20000;
+} // namespace
+
+quint32 PlaybackSoak::defaultSeed()
 {
     const QByteArray fixed = qgetenv("SOLVANE_SOAK_SEED");
-    m_seed = fixed.isEmpty() ? QRandomGenerator::system()->generate() : fixed.toUInt();
+    return fixed.isEmpty() ? quint32(QDateTime::currentMSecsSinceEpoch()) : fixed.toUInt();
+}
+
+PlaybackSoak::PlaybackSoak(int perMode, double trackSeconds, std::optional<quint32> seed)
+{
+    m_seed = seed.value_or(defaultSeed());
     m_random.seed(m_seed);
-    std::printf("soak seed %u (SOLVANE_SOAK_SEED=%u repeats it)\n", m_seed, m_seed);
-    std::fflush(stdout);
+    if (!seed) {
+        std::printf("soak seed %u (SOLVANE_SOAK_SEED=%u repeats it)\n", m_seed, m_seed);
+        std::fflush(stdout);
+    }
     m_rig = std::make_unique<GstPlaybackRig>(
         makeTestLibrary({Mood::relaxation, Mood::focus, Mood::creative, Mood::tempo}, perMode),
         trackSeconds, &MprisService::addTo);
@@ -92,19 +107,46 @@ void PlaybackSoak::visitEveryTrack()
     for (Mood mood : {Mood::relaxation, Mood::focus, Mood::creative, Mood::tempo}) {
         controller().selectMood(mood);
         for (int i = 1; i < controller().playlistTracks().size(); ++i) {
-            QTest::qWait(100);
+            playHeadMoves();
             controller().playNextTrack();
         }
-        QTest::qWait(100);
+        playHeadMoves();
     }
 }
 
-void PlaybackSoak::settlePlaying()
+bool PlaybackSoak::commandsHandled()
 {
-    QTest::qWait(300);
+    // A question to the bus itself, sent after the MPRIS calls on the same connection, is
+    // answered after those calls have come back to the service; the work they posted is then
+    // queued, and runs before anything posted later.
+    const QDBusMessage question = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(question, k_deadline));
+    QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+    return answered.wait(k_deadline) && runPostedWork(k_deadline);
+}
+
+bool PlaybackSoak::playHeadMoves()
+{
+    // Asked of the pipeline, not of the clock's last tick; a track that ends and the next one
+    // starting counts as moving too.
+    AudioPlayerController &c = controller();
+    c.refreshProgress();
+    const double from = c.playbackProgress();
+    return QTest::qWaitFor([&c, from] {
+        c.refreshProgress();
+        return c.playbackProgress() > 0 && c.playbackProgress() != from;
+    }, k_deadline);
+}
+
+bool PlaybackSoak::settlePlaying()
+{
+    if (!commandsHandled())
+        return false;
     if (!controller().isPlaying())
         controller().togglePlayback();
     if (!controller().isPlaying())
         controller().playNextTrack();
-    QTest::qWait(300);
+    return controller().isPlaying() && playHeadMoves();
 }

@@ -2,7 +2,8 @@
 // Random use of the real player for a while, as a restless person and a desktop's media keys
 // would: mode clicks, next, previous and toggles on the controller, Play, Pause and PlayPause
 // over MPRIS, with short tracks so that natural ends come often. Shared by the soak test and
-// its longer benchmark.
+// its longer benchmark. The pauses between commands are random too (they are the walk's input);
+// everything that waits for the player waits for what it waits for, with a deadline.
 
 #include "gst_playback_rig.h"
 #include "process_figures.h"
@@ -11,14 +12,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PlaybackSoak
 {
 public:
-    // Tracks of `trackSeconds` for every mode, `perMode` each. The seed comes from
-    // SOLVANE_SOAK_SEED when set, else it is random; it is printed either way.
-    PlaybackSoak(int perMode = 3, double trackSeconds = 1.0);
+    // Tracks of `trackSeconds` for every mode, `perMode` each. Without a seed it takes
+    // defaultSeed() and prints it.
+    PlaybackSoak(int perMode = 3, double trackSeconds = 1.0,
+                 std::optional<quint32> seed = std::nullopt);
     ~PlaybackSoak();
+
+    // SOLVANE_SOAK_SEED when set, else one from the clock.
+    static quint32 defaultSeed();
 
     bool isValid() const;
     quint32 seed() const { return m_seed; }
@@ -34,13 +40,15 @@ public:
     // is in memory before anything is measured.
     void visitEveryTrack();
 
-    // Ends in the Playing state with the event loop settled, so that what is left is what
-    // steady playing holds.
-    void settlePlaying();
+    // Ends in the Playing state once every command sent has been handled, with the play head
+    // moving, so that what is left is what steady playing holds. False if it would not play.
+    bool settlePlaying();
 
 private:
     void command();
     void mprisCall(const char *method);
+    bool commandsHandled();
+    bool playHeadMoves();
 
     std::unique_ptr<GstPlaybackRig> m_rig;
     quint32 m_seed = 0;

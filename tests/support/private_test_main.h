@@ -1,0 +1,38 @@
+#pragma once
+// main() for a QtTest program that owns session-wide things: a well-known bus name (on a
+// PrivateBus), the cover files the MPRIS side writes (in a cache folder of its own) and, when it
+// plays, the sound server (a PrivatePulseServer). It can then run beside any other test.
+
+#include "private_bus.h"
+#include "private_pulse_server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <optional>
+
+enum class TestSound { none, privateServer };
+
+template <typename Application, typename TestObject>
+int execOnPrivateBus(int argc, char **argv, TestSound sound)
+{
+    PrivateBus bus;
+    if (const QString error = bus.start(); !error.isEmpty()) {
+        std::fprintf(stderr, "no private bus: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    Application app(argc, argv);
+    std::optional<PrivatePulseServer> pulse;
+    if (sound == TestSound::privateServer) {
+        pulse.emplace();
+        if (!pulse->start()) {
+            std::fprintf(stderr, "the private PulseAudio server did not answer\n");
+            return 1;
+        }
+    }
+    TestObject test;
+    return QTest::qExec(&test, argc, argv);
+}
