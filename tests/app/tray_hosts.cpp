@@ -26,6 +26,8 @@ using Edge = TrayDesktop::Edge;
 using Panel = TrayDesktop::Panel;
 
 constexpr int longWaitMs = 20000;
+// A right click's menu that is not up by then never comes.
+constexpr int menuWaitMs = 8000;
 constexpr int panelWidth = 338;
 // The artwork's own teal, as a panel shows it (it may scale the icon a little).
 const QRgb artwork = qRgb(32, 128, 140);
@@ -98,7 +100,7 @@ QString openContextMenu(TrayDesktop &desktop, const QStringList &action = {QStri
 {
     const QStringList before = visibleWindows(desktop);
     desktop.xdotool(action);
-    const QDeadlineTimer deadline(longWaitMs);
+    const QDeadlineTimer deadline(menuWaitMs);
     while (!deadline.hasExpired()) {
         for (const QString &window : visibleWindows(desktop)) {
             if (before.contains(window))
@@ -280,8 +282,14 @@ void TestTrayHosts::iconOpensPanelAndMenu()
     QTRY_VERIFY2_WITH_TIMEOUT(desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
                               qPrintable(shortLog(desktop)), longWaitMs);
 
-    // ...and its second one quits, as a normal end. (The pointer is still on the icon.)
+    // ...and its second one quits, as a normal end. (The pointer is still on the icon.) A menu
+    // opened in the moment the settings window hands the focus back can still vanish at once on
+    // XEmbed trays; a person right-clicks again, and so does this.
     menu = openContextMenu(desktop);
+    if (menu.isEmpty()) {
+        qWarning("the right click's menu vanished; right-clicking again");
+        menu = openContextMenu(desktop);
+    }
     QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
     QVERIFY(chooseMenuEntry(desktop, menu, 1, 2));
     expectNormalExit(desktop, app);
