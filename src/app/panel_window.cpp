@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QRegion>
 
@@ -139,6 +140,13 @@ void PanelWindow::hideEvent(QHideEvent *event)
 {
     m_sinceHidden.start();
     QWidget::hideEvent(event);
+}
+
+void PanelWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (m_style == Style::popup && !rect().contains(event->position().toPoint()))
+        Q_EMIT pressedOutside(event->globalPosition().toPoint(), event->button());
+    QWidget::mousePressEvent(event);
 }
 
 void PanelWindow::resizeEvent(QResizeEvent *event)

@@ -34,12 +34,18 @@ public:
     // True while the popup is cut to the panel's outline (X11 without a compositing manager).
     bool isShapedToOutline() const { return !mask().isEmpty(); }
 
+Q_SIGNALS:
+    // A press outside the popup, which closes it (global coordinates). On X11 the press goes no
+    // further: whoever owns what was pressed decides whether it does more.
+    void pressedOutside(const QPoint &globalPos, Qt::MouseButton button);
+
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

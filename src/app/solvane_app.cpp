@@ -147,6 +147,7 @@ void SolvaneApp::usePanelStyle(bool popup)
         replacement->setContextMenu(m_menu.get());
     }
     m_panelWindow = std::move(replacement);
+    followPressesOutside();
 }
 
 AudioPlayerController *SolvaneApp::audioPlayer()
@@ -256,11 +257,29 @@ void SolvaneApp::buildPanel()
     const bool popup = m_trayIcon && trayPresent();
     m_panelWindow = std::make_unique<PanelWindow>(
         m_panel, popup ? PanelWindow::Style::popup : PanelWindow::Style::window);
+    followPressesOutside();
     if (!popup) {
         // The ordinary window has no tray icon to carry the menu: it offers it on right click.
         buildMenu();
         m_panelWindow->setContextMenu(m_menu.get());
     }
+}
+
+void SolvaneApp::followPressesOutside()
+{
+    // A right click on the XEmbed icon while the panel is open closes the panel, and Qt gives
+    // that press to no one else on X11: the menu opens, as the same click does with the panel
+    // closed. (StatusNotifier hosts see the click themselves.)
+    connect(m_panelWindow.get(), &PanelWindow::pressedOutside, this,
+            [this](const QPoint &at, Qt::MouseButton button) {
+                if (button != Qt::RightButton || m_trayKind != TrayKind::xembed || !m_trayIcon || !m_menu
+                    || !m_trayIcon->geometry().contains(at))
+                    return;
+                QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at] {
+                    if (!menu->isVisible())
+                        menu->popup(at);
+                });
+            });
 }
 
 void SolvaneApp::showPanel()

@@ -83,6 +83,7 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void buildMenu();
     void buildPanel();
+    void followPressesOutside();
     void buildTrayIcon();
     void relabelMenu();
     void updateToolTip();

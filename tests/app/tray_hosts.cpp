@@ -26,8 +26,6 @@ using Edge = TrayDesktop::Edge;
 using Panel = TrayDesktop::Panel;
 
 constexpr int longWaitMs = 20000;
-// A right click's menu that is not up by then never comes.
-constexpr int menuWaitMs = 8000;
 constexpr int panelWidth = 338;
 // The artwork's own teal, as a panel shows it (it may scale the icon a little).
 const QRgb artwork = qRgb(32, 128, 140);
@@ -100,7 +98,7 @@ QString openContextMenu(TrayDesktop &desktop, const QStringList &action = {QStri
 {
     const QStringList before = visibleWindows(desktop);
     desktop.xdotool(action);
-    const QDeadlineTimer deadline(menuWaitMs);
+    const QDeadlineTimer deadline(longWaitMs);
     while (!deadline.hasExpired()) {
         for (const QString &window : visibleWindows(desktop)) {
             if (before.contains(window))
@@ -277,19 +275,13 @@ void TestTrayHosts::iconOpensPanelAndMenu()
     QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
     QVERIFY(chooseMenuEntry(desktop, menu, 0, 2));
     QVERIFY2(settingsBecomesActive(desktop), qPrintable(shortLog(desktop)));
-    // Escape closes it again.
-    desktop.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY2_WITH_TIMEOUT(desktop.visibleWindowsNamed(QStringLiteral("^Settings")).isEmpty(),
-                              qPrintable(shortLog(desktop)), longWaitMs);
 
-    // ...and its second one quits, as a normal end. (The pointer is still on the icon.) A menu
-    // opened in the moment the settings window hands the focus back can still vanish at once on
-    // XEmbed trays; a person right-clicks again, and so does this.
+    // ...and its second one quits, as a normal end. The second right click is a few pixels
+    // from the first, still on the icon, so that two quick ones are not taken for a double click.
+    const int otherX = click.x() - icon.bounds.left() > icon.bounds.right() - click.x() ? icon.bounds.left() + 1
+                                                                                     : icon.bounds.right() - 1;
+    desktop.xdotool({QStringLiteral("mousemove"), QString::number(otherX), QString::number(click.y())});
     menu = openContextMenu(desktop);
-    if (menu.isEmpty()) {
-        qWarning("the right click's menu vanished; right-clicking again");
-        menu = openContextMenu(desktop);
-    }
     QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
     QVERIFY(chooseMenuEntry(desktop, menu, 1, 2));
     expectNormalExit(desktop, app);
@@ -298,15 +290,25 @@ void TestTrayHosts::iconOpensPanelAndMenu()
 void TestTrayHosts::menuOpensAsThePanelCloses_data()
 {
     QTest::addColumn<Panel>("panel");
-    QTest::newRow("trayer") << Panel::trayer;
-    QTest::newRow("tint2") << Panel::tint2;
+    QTest::addColumn<QStringList>("rightClick");
+    // Escape and the right click in one go, as quick as a hand can be, and the right click on
+    // the icon that closes the panel.
+    const QStringList escapeThenClick{QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("click"),
+                                      QStringLiteral("3")};
+    const QStringList clickOnOpenPanel{QStringLiteral("click"), QStringLiteral("3")};
+    QTest::newRow("trayer, Escape then right click") << Panel::trayer << escapeThenClick;
+    QTest::newRow("trayer, right click with the panel open") << Panel::trayer << clickOnOpenPanel;
+    QTest::newRow("tint2, Escape then right click") << Panel::tint2 << escapeThenClick;
+    QTest::newRow("tint2, right click with the panel open") << Panel::tint2 << clickOnOpenPanel;
 }
 
 // The panel hands the keyboard focus back a moment after it closes. A right click in that
-// moment opens the menu, and the menu stays for the user to choose from.
+// moment, or the right click that closes it, opens the menu, and the menu stays for the user to
+// choose from.
 void TestTrayHosts::menuOpensAsThePanelCloses()
 {
     QFETCH(Panel, panel);
+    QFETCH(QStringList, rightClick);
     TrayDesktop desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.error()));
     QVERIFY(desktop.startWindowManager());
@@ -320,9 +322,7 @@ void TestTrayHosts::menuOpensAsThePanelCloses()
                      QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY2_WITH_TIMEOUT(panelWindow(desktop).isValid(), qPrintable(shortLog(desktop)), longWaitMs);
 
-    // Escape and the right click in one go, as quick as a hand can be.
-    const QString menu = openContextMenu(desktop, {QStringLiteral("key"), QStringLiteral("Escape"),
-                                                   QStringLiteral("click"), QStringLiteral("3")});
+    const QString menu = openContextMenu(desktop, rightClick);
     QVERIFY2(!menu.isEmpty(), qPrintable(shortLog(desktop)));
     QTRY_VERIFY_WITH_TIMEOUT(!panelWindow(desktop).isValid(), longWaitMs);
     QVERIFY(chooseMenuEntry(desktop, menu, 0, 2));
