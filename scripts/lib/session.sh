@@ -40,7 +40,9 @@ solvane_session_start() {
 
   # Tests that need a real X server read its display from SOLVANE_TEST_DISPLAY;
   # everything else runs on Qt's offscreen platform.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+  # -noreset: without it the server resets, refusing connections meanwhile, whenever its last
+  # client leaves, so a program started just after another one quit could not open the display.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
     3>"$SOLVANE_SESSION_DIR/display" >"$SOLVANE_SESSION_DIR/xvfb.log" 2>&1 &
   SOLVANE_SESSION_PIDS+=("$!")
   local display=""

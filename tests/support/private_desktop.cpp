@@ -116,7 +116,9 @@ QString PrivateDesktop::start()
     m_busAddress = QString::fromUtf8(lines.at(0).trimmed());
     m_busPid = pid_t(lines.at(1).trimmed().toLong());
 
-    m_xPid = spawn({"Xvfb", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, &out, true);
+    // -noreset: an X server resets when its last client leaves, and refuses connections while it
+    // does; a program started just after another quit would find no display.
+    m_xPid = spawn({"Xvfb", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"}, &out, true);
     if (m_xPid < 0)
         return QStringLiteral("cannot start Xvfb");
     const QByteArray number = readLines(out, 1, 20000).trimmed();
