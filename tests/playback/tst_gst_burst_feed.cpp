@@ -19,6 +19,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 constexpr GstClockTime k_low = 300 * GST_MSECOND;
 constexpr GstClockTime k_high = 800 * GST_MSECOND;
@@ -88,6 +91,7 @@ struct Rig
                 std::lock_guard lock(rig->mutex);
                 rig->handing = true;
                 rig->found = level;
+                rig->sourceThread = pid_t(syscall(SYS_gettid));
                 rig->changed.notify_all();
                 return GST_PAD_PROBE_OK;
             },
@@ -138,10 +142,35 @@ struct Rig
         return changed.wait_for(lock, k_hang, [&] { return ready(); });
     }
     // The source waits in the feed: it has handed on a buffer at the high mark or above that
-    // has not gone into the queue.
+    // has not gone into the queue, and its thread sleeps while the sink waits for the clock.
+    // Nothing else then holds the queue's lock, so the feed's wait is the one place where that
+    // thread can sleep: until then it may still be on its way to the feed, which has yet to
+    // read the level for itself, and the clock must not move.
     bool waitUntilHeld()
     {
-        return waitUntil([this] { return handing && found >= k_high; });
+        const auto deadline = std::chrono::steady_clock::now() + k_hang;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pid_t thread = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (handing && found >= k_high)
+                    thread = sourceThread;
+            }
+            if (thread && gst_test_clock_peek_id_count(clock) > 0 && isAsleep(thread))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    static bool isAsleep(pid_t thread)
+    {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // "tid (name) S ...": the state follows the name, which may hold spaces.
+        const QByteArray line = stat.readAll();
+        const qsizetype state = line.lastIndexOf(')') + 2;
+        return state >= 2 && state < line.size() && line.at(state) == 'S';
     }
     // The source waits for the queue alone: nothing is being handed on and the queue is full.
     bool waitUntilFull()
@@ -183,6 +212,7 @@ struct Rig
     std::condition_variable changed;
     bool handing = false;
     GstClockTime found = 0;
+    pid_t sourceThread = 0;
     std::vector<HandOn> handOns;
 };
 

@@ -73,8 +73,10 @@ void TestGstPlayback::initTestCase()
 
 void TestGstPlayback::cleanup()
 {
-    // What a function played has faded out and gone before the next one starts.
+    // What a function played has faded out and gone, and been heard to go, before the next
+    // one starts.
     QTRY_COMPARE_WITH_TIMEOUT(GstPlaybackPipeline::liveCount(), 0, k_wait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(200) < k_silence, k_wait);
 }
 
 bool TestGstPlayback::streamsCorked() const
@@ -467,14 +469,16 @@ void TestGstPlayback::pauseResumeAndSwitchDoNotClick()
     // The track switched to is silent, so that what the switch shows is the old one going.
     QVERIFY(AudioFixtures::writeTone(rig.pathFor(library[Mood::focus].at(1)), 6.0, 330, 0.0));
     AudioPlayerController &controller = *rig.controller;
+    const qint64 began = m_recorder.mark();
     controller.selectMood(Mood::focus);
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.recentPeak(100) > k_sound, k_wait);
+    qint64 sounding = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (m_recorder.poll(), (sounding = m_recorder.firstLoudSample(began, k_sound)) >= 0), k_wait);
     // 0.4 s of steady sine, half a second of the sink's time in.
-    const qint64 sounding = m_recorder.mark();
     const qint64 steadyFrom = sounding + SinkRecorder::samplesIn(500);
     QVERIFY(m_recorder.waitForSamples(steadyFrom + SinkRecorder::samplesIn(400)));
     const double own = largestStep(m_recorder, steadyFrom, steadyFrom + SinkRecorder::samplesIn(400));
-    QVERIFY2(own > 0.001, qPrintable(m_recorder.profile(sounding - SinkRecorder::samplesIn(1000),
+    QVERIFY2(own > 0.001, qPrintable(m_recorder.profile(began - SinkRecorder::samplesIn(200),
                                                         m_recorder.sampleCount(), k_silence, k_sound)));
 
     // The steepest step in the 0.9 s of the sink's time from the command on.

@@ -6,7 +6,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 SinkRecorder::SinkRecorder() = default;
 
@@ -19,48 +27,107 @@ bool SinkRecorder::start()
 {
     // Without a small latency the null sink renders far ahead and its monitor reports
     // silence that was never played.
-    m_process.start(QStringLiteral("parec"),
-                    {QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
-                     QStringLiteral("--latency-msec=10"), QStringLiteral("--format=s16le"),
-                     QStringLiteral("--rate=%1").arg(sampleRate), QStringLiteral("--channels=1"),
-                     QStringLiteral("--raw")});
-    m_clock.start();
-    if (!m_process.waitForStarted(5000))
+    const QByteArray rate = "--rate=" + QByteArray::number(sampleRate);
+    const char *const arguments[] = {"parec", "-d", "nullsink.monitor", "--latency-msec=10",
+                                     "--format=s16le", rate.constData(), "--channels=1",
+                                     "--raw", nullptr};
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
+    // posix_spawn, not fork: this process runs GStreamer's threads.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "parec", &actions, nullptr,
+                                     const_cast<char *const *>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        qWarning() << "parec could not be started:" << std::strerror(spawned);
+        return false;
+    }
+    m_pid = pid;
+    m_fd = fds[0];
+    m_ended = false;
+    m_clock.start();
+    m_reader = std::thread([this] { readUntilEnd(); });
     // parec is ready once the stream delivers its first bytes; on a loaded machine the first
     // ones can take seconds.
     const QDeadlineTimer deadline(15000);
-    while (m_samples.isEmpty() && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
-        m_process.waitForReadyRead(50);
-        poll();
-    }
+    while (mark() == 0 && isRecording() && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (m_samples.isEmpty())
-        qWarning().noquote() << "parec:" << m_process.readAllStandardError().trimmed();
+        qWarning() << "parec delivered nothing (its own words, if any, are above)";
     return !m_samples.isEmpty();
+}
+
+void SinkRecorder::readUntilEnd()
+{
+    char buffer[8192];
+    while (true) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        const double at = double(m_clock.nsecsElapsed()) / 1e6;
+        std::lock_guard lock(m_mutex);
+        m_incoming.append(buffer, got);
+        m_bytesRead += got;
+        m_incomingArrivals.append({at, m_bytesRead / 2});
+    }
+    m_ended = true;
+}
+
+bool SinkRecorder::isRecording()
+{
+    return m_pid > 0 && !m_ended;
 }
 
 void SinkRecorder::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_pid <= 0)
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000))
-        m_process.kill();
-    m_process.waitForFinished(3000);
+    ::kill(pid_t(m_pid), SIGTERM);
+    const QDeadlineTimer deadline(3000);
+    int status = 0;
+    while (waitpid(pid_t(m_pid), &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid_t(m_pid), SIGKILL);
+            waitpid(pid_t(m_pid), &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+    // parec's end closed the pipe's writing end, so the reader has reached its end.
+    if (m_reader.joinable())
+        m_reader.join();
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void SinkRecorder::poll()
 {
-    m_partial += m_process.readAllStandardOutput();
+    QByteArray incoming;
+    QList<QPair<double, qint64>> arrivals;
+    {
+        std::lock_guard lock(m_mutex);
+        incoming.swap(m_incoming);
+        arrivals.swap(m_incomingArrivals);
+    }
+    m_partial += incoming;
     const qint64 whole = m_partial.size() / 2;
-    if (whole == 0)
-        return;
-    const qint64 first = m_samples.size();
-    m_samples.resize(first + whole);
-    for (qint64 i = 0; i < whole; ++i)
-        m_samples[first + i] = qFromLittleEndian<qint16>(m_partial.constData() + 2 * i);
-    m_partial.remove(0, int(whole * 2));
-    m_arrivals.append({double(m_clock.nsecsElapsed()) / 1e6, m_samples.size()});
+    if (whole > 0) {
+        const qint64 first = m_samples.size();
+        m_samples.resize(first + whole);
+        for (qint64 i = 0; i < whole; ++i)
+            m_samples[first + i] = qFromLittleEndian<qint16>(m_partial.constData() + 2 * i);
+        m_partial.remove(0, int(whole * 2));
+    }
+    m_arrivals.append(arrivals);
 }
 
 qint64 SinkRecorder::mark()
@@ -73,7 +140,7 @@ bool SinkRecorder::waitForSamples(qint64 count, int deadlineMs)
 {
     const QDeadlineTimer deadline(deadlineMs);
     while (mark() < count) {
-        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+        if (deadline.hasExpired() || !isRecording())
             return false;
         QTest::qWait(10);
     }

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QVector>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 class SinkRecorder
 {
 public:
@@ -64,7 +68,23 @@ public:
     double frequencyHz(qint64 from, qint64 to, double threshold) const;
 
 private:
-    QProcess m_process;
+    void readUntilEnd();
+    bool isRecording();
+
+    // parec is read on a thread of its own: read from the main thread, its pipe would fill
+    // whenever that thread blocks (a fixture written, a pipeline prerolled), parec would stall
+    // behind it, and the recording would lag behind the sink by as long, so that a mark taken
+    // then would point into the past.
+    qint64 m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    // What the reader has taken in and poll() not yet; guarded by m_mutex.
+    QByteArray m_incoming;
+    QList<QPair<double, qint64>> m_incomingArrivals;
+    qint64 m_bytesRead = 0;
+    std::atomic<bool> m_ended{false};
+
     QElapsedTimer m_clock;
     QVector<qint16> m_samples;
     QByteArray m_partial;
