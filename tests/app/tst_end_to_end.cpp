@@ -126,7 +126,6 @@ std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Only the child talks to the X server; this test itself runs offscreen.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.isEmpty() ? m_display : display);
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
@@ -427,8 +426,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     desktop = &own;
-    // Only the application talks to the X server; the test itself stays offscreen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The test's own QApplication is a client of the private X server for the whole run (it
+    // shows nothing there). Without one, every time the last client (an xdotool call, an
+    // application that ended) left, the server would reset itself and drop whoever connected
+    // meanwhile: the next application's start.
     int result = 1;
     {
         QApplication app(argc, argv);

@@ -17,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -206,7 +207,9 @@ int main(int argc, char **argv)
     desktop = &own;
     int result = 1;
     {
-        QCoreApplication app(argc, argv);
+        // A client of the private X server for the whole run (it shows nothing): a server
+        // whose last client leaves resets itself and drops whoever connects meanwhile.
+        QGuiApplication app(argc, argv);
         PrivatePulseServer pulse;
         if (!pulse.start()) {
             std::fprintf(stderr, "the private PulseAudio server did not answer\n");
