@@ -13,10 +13,8 @@
 #include "playback/system_playback.h"
 #include "settings/settings_view.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
@@ -184,27 +182,39 @@ void SolvaneApp::buildMenu()
     m_menu = std::make_unique<QMenu>();
     m_settingsAction = m_menu->addAction(QString(), this, &SolvaneApp::openSettings);
     m_quitAction = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
-    // Watched only while it is open (see eventFilter).
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { qApp->installEventFilter(this); });
-    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { qApp->removeEventFilter(this); });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { setMenuState(MenuState::open); });
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { setMenuState(MenuState::justClosed); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &SolvaneApp::followApplicationState);
     relabelMenu();
 }
 
-bool SolvaneApp::eventFilter(QObject *watched, QEvent *event)
+void SolvaneApp::setMenuState(MenuState state)
 {
-    // Qt closes every popup when the application loses the keyboard focus. The panel gives the
-    // focus up a moment after it closes, and a right click on the icon in that moment has opened
-    // the menu by then, which would vanish at once. The menu holds the pointer and the keyboard
-    // while open, so nothing the user does moves the focus from under it: it opens again where
-    // it was, and closes by the user's hand only.
-    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate && m_menu
-        && QApplication::activePopupWidget() == m_menu.get()) {
-        QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at = m_menu->pos()] {
-            if (!menu->isVisible())
-                menu->popup(at);
-        });
-    }
-    return QObject::eventFilter(watched, event);
+    m_menuState = state;
+    if (state != MenuState::justClosed)
+        return;
+    // Until the next turn of the event loop: a focus change that closed the menu is handled
+    // within the same turn (followApplicationState), anything the user does comes later.
+    QTimer::singleShot(0, this, [this] {
+        if (m_menuState == MenuState::justClosed)
+            m_menuState = MenuState::closed;
+    });
+}
+
+void SolvaneApp::followApplicationState(Qt::ApplicationState state)
+{
+    // Qt closes every popup when the application loses the keyboard focus. The panel or the
+    // settings window gives the focus up a moment after it closes, and a right click on the icon
+    // in that moment has opened the menu by then, which vanished at once. The menu holds the
+    // pointer and the keyboard while open, so nothing the user does moves the focus from under
+    // it: it opens again where it was, and closes by the user's hand only.
+    if (state != Qt::ApplicationInactive || m_menuState != MenuState::justClosed || !m_menu)
+        return;
+    setMenuState(MenuState::closed);
+    QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at = m_menu->pos()] {
+        if (!menu->isVisible())
+            menu->popup(at);
+    });
 }
 
 void SolvaneApp::buildTrayIcon()

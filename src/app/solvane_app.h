@@ -68,11 +68,11 @@ public:
     // How long a tray may be missing (a panel restarting) before the window comes back.
     static constexpr int trayGoneGraceMs = 3000;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     enum class TrayKind { none, statusNotifier, xembed };
+    // The context menu: closed, open, or closed in this turn of the event loop (by the user or
+    // by a focus change, which tells them apart).
+    enum class MenuState { closed, open, justClosed };
 
     void decideAtStart();
     void followTrayHosts();
@@ -82,6 +82,8 @@ private:
     void usePanelStyle(bool popup);
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void buildMenu();
+    void setMenuState(MenuState state);
+    void followApplicationState(Qt::ApplicationState state);
     void buildPanel();
     void followPressesOutside();
     void buildTrayIcon();
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_settingsAction = nullptr;
     QAction *m_quitAction = nullptr;
+    MenuState m_menuState = MenuState::closed;
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::unique_ptr<PanelWindow> m_panelWindow;
     PanelView *m_panel = nullptr;

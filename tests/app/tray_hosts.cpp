@@ -15,6 +15,7 @@
 #include "tray_desktop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <signal.h>
 
@@ -291,15 +292,19 @@ void TestTrayHosts::menuOpensAsThePanelCloses_data()
 {
     QTest::addColumn<Panel>("panel");
     QTest::addColumn<QStringList>("rightClick");
-    // Escape and the right click in one go, as quick as a hand can be, and the right click on
-    // the icon that closes the panel.
-    const QStringList escapeThenClick{QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("click"),
-                                      QStringLiteral("3")};
-    const QStringList clickOnOpenPanel{QStringLiteral("click"), QStringLiteral("3")};
-    QTest::newRow("trayer, Escape then right click") << Panel::trayer << escapeThenClick;
-    QTest::newRow("trayer, right click with the panel open") << Panel::trayer << clickOnOpenPanel;
-    QTest::newRow("tint2, Escape then right click") << Panel::tint2 << escapeThenClick;
-    QTest::newRow("tint2, right click with the panel open") << Panel::tint2 << clickOnOpenPanel;
+    const QStringList click{QStringLiteral("click"), QStringLiteral("3")};
+    const auto escapeThen = [&](const char *pause) {
+        return QStringList{QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("sleep"),
+                           QLatin1String(pause)} + click;
+    };
+    for (const auto &[name, panel] : {std::pair{"trayer", Panel::trayer}, std::pair{"tint2", Panel::tint2}}) {
+        // Escape and a right click after it, in the moments the focus is handed back; and the
+        // right click on the icon that closes the panel.
+        QTest::addRow("%s, Escape, right click at once", name) << panel << escapeThen("0");
+        QTest::addRow("%s, Escape, right click 0.1 s later", name) << panel << escapeThen("0.1");
+        QTest::addRow("%s, Escape, right click 0.2 s later", name) << panel << escapeThen("0.2");
+        QTest::addRow("%s, right click with the panel open", name) << panel << click;
+    }
 }
 
 // The panel hands the keyboard focus back a moment after it closes. A right click in that
