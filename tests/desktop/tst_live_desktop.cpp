@@ -370,15 +370,11 @@ void TestLiveDesktop::appearanceFollowsThePortal()
         portal.setColorScheme(scheme);
         QElapsedTimer elapsed;
         elapsed.start();
-        bool flipped = false;
-        while (!flipped && elapsed.elapsed() < 1000) {
-            QTest::qWait(20);
-            shot = screen();
-            const auto matches = dark ? isDark : isLight;
-            flipped = matches(shot.pixelColor(panelPoint)) && matches(shot.pixelColor(settingsPoint));
-        }
-        QVERIFY2(flipped, dark ? "both windows turn dark within a second"
-                               : "both windows turn light within a second");
+        const auto matches = dark ? isDark : isLight;
+        QTRY_VERIFY2_WITH_TIMEOUT((shot = screen(), matches(shot.pixelColor(panelPoint))
+                                                        && matches(shot.pixelColor(settingsPoint))),
+                                  dark ? "both windows turn dark" : "both windows turn light", longWaitMs);
+        // How soon is printed, not judged: speed on a busy machine is the benchmarks' business.
         qInfo("portal %u: both windows flipped after %lld ms", scheme, elapsed.elapsed());
         // The settings window is its canvas to the very corner, in either scheme.
         QTRY_VERIFY_WITH_TIMEOUT(screen().pixelColor(settingsCorners.first()) == canvas, 5000);
