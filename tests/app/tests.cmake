@@ -7,7 +7,7 @@ find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(app_tst_command_line PRIVATE Qt6::Network)
 add_dependencies(app_tst_command_line solvane)
 
-# The tray in real panels, each case on a desktop of its own (tray_hosts.cpp). One program, three
+# The tray in real panels, each case on a desktop of its own (tray_hosts.cpp). One program, four
 # CTest tests of about equal length, so that they run side by side; none uses the session's display,
 # bus or sink.
 add_executable(app_tray_hosts ${CMAKE_CURRENT_LIST_DIR}/tray_hosts.cpp)
@@ -21,8 +21,9 @@ add_test(NAME app.tst_tray_hosts.status-notifier COMMAND app_tray_hosts
   "iconOpensPanelAndMenu:lxqt-panel top" "iconOpensPanelAndMenu:lxqt-panel bottom")
 add_test(NAME app.tst_tray_hosts.xembed COMMAND app_tray_hosts
   "iconOpensPanelAndMenu:trayer top" "iconOpensPanelAndMenu:trayer bottom"
-  "iconOpensPanelAndMenu:tint2 top" "iconOpensPanelAndMenu:tint2 bottom" menuOpensAsThePanelCloses)
+  "iconOpensPanelAndMenu:tint2 top" "iconOpensPanelAndMenu:tint2 bottom")
+add_test(NAME app.tst_tray_hosts.menu COMMAND app_tray_hosts menuOpensAsThePanelCloses)
 add_test(NAME app.tst_tray_hosts.late-and-corners COMMAND app_tray_hosts
   "panelAfterApplication:xfce4-panel" "panelAfterApplication:trayer" cornersWithAndWithoutCompositor)
 set_tests_properties(app.tst_tray_hosts.status-notifier app.tst_tray_hosts.xembed
-  app.tst_tray_hosts.late-and-corners PROPERTIES TIMEOUT 300)
+  app.tst_tray_hosts.menu app.tst_tray_hosts.late-and-corners PROPERTIES TIMEOUT 300)

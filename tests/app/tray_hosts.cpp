@@ -203,12 +203,27 @@ private Q_SLOTS:
 
 private:
     QProcess *startSolvane(TrayDesktop &desktop);
+    // Starts the desktop with a window manager and the panel, then Solvane, and waits for its
+    // icon in the bar.
+    void startInPanel(TrayDesktop &desktop, Panel panel, Edge edge, QProcess *&app, ColourMatch &icon);
     void expectNormalExit(TrayDesktop &desktop, QProcess *app);
 };
 
 QProcess *TestTrayHosts::startSolvane(TrayDesktop &desktop)
 {
     return desktop.launch(QStringLiteral(SOLVANE_BINARY), {}, QStringLiteral("solvane"));
+}
+
+void TestTrayHosts::startInPanel(TrayDesktop &desktop, Panel panel, Edge edge, QProcess *&app, ColourMatch &icon)
+{
+    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
+    QVERIFY(desktop.startWindowManager());
+    QVERIFY2(desktop.startPanel(panel, edge), qPrintable(desktop.error()));
+    app = startSolvane(desktop);
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels,
+                              qPrintable(QStringLiteral("%1 artwork pixels in the bar").arg(icon.count)
+                                         + shortLog(desktop)),
+                              longWaitMs);
 }
 
 void TestTrayHosts::expectNormalExit(TrayDesktop &desktop, QProcess *app)
@@ -237,17 +252,12 @@ void TestTrayHosts::iconOpensPanelAndMenu()
     QFETCH(Panel, panel);
     QFETCH(Edge, edge);
     TrayDesktop desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
-    QVERIFY(desktop.startWindowManager());
-    QVERIFY2(desktop.startPanel(panel, edge), qPrintable(desktop.error()));
-    QProcess *app = startSolvane(desktop);
-
-    // The artwork's colour shows in the bar, and no window stands in for the icon.
+    QProcess *app = nullptr;
     ColourMatch icon;
-    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels,
-                              qPrintable(QStringLiteral("%1 artwork pixels in the bar").arg(icon.count)
-                                         + shortLog(desktop)),
-                              longWaitMs);
+    // The artwork's colour shows in the bar, and no window stands in for the icon.
+    startInPanel(desktop, panel, edge, app, icon);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!panelWindow(desktop).isValid());
 
     // A click on the icon opens the panel against the bar, inside the screen, under the icon.
@@ -315,13 +325,11 @@ void TestTrayHosts::menuOpensAsThePanelCloses()
     QFETCH(Panel, panel);
     QFETCH(QStringList, rightClick);
     TrayDesktop desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
-    QVERIFY(desktop.startWindowManager());
-    QVERIFY2(desktop.startPanel(panel, Edge::top), qPrintable(desktop.error()));
-    QProcess *app = startSolvane(desktop);
+    QProcess *app = nullptr;
     ColourMatch icon;
-    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels, qPrintable(shortLog(desktop)),
-                              longWaitMs);
+    startInPanel(desktop, panel, Edge::top, app, icon);
+    if (QTest::currentTestFailed())
+        return;
     const QPoint click = icon.bounds.center();
     desktop.xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
                      QStringLiteral("click"), QStringLiteral("1")});
@@ -399,13 +407,11 @@ void TestTrayHosts::panelAfterApplication()
 void TestTrayHosts::cornersWithAndWithoutCompositor()
 {
     TrayDesktop desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.error()));
-    QVERIFY(desktop.startWindowManager());
-    QVERIFY2(desktop.startPanel(Panel::trayer, Edge::top), qPrintable(desktop.error()));
-    QProcess *app = startSolvane(desktop);
+    QProcess *app = nullptr;
     ColourMatch icon;
-    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInBar(desktop)).count >= iconPixels, qPrintable(shortLog(desktop)),
-                              longWaitMs);
+    startInPanel(desktop, Panel::trayer, Edge::top, app, icon);
+    if (QTest::currentTestFailed())
+        return;
 
     // Opens the panel and compares its four corners with the desktop beside it: the corners
     // outside the rounded outline show the desktop, never black squares.
