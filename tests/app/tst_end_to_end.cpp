@@ -129,7 +129,8 @@ std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.isEmpty() ? m_display : display);
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       m_home.filePath(QStringLiteral("config")));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(SOLVANE_BINARY), {});
@@ -217,7 +218,8 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
         longWaitMs);
     if (registered(mprisName)) {
         QDBusMessage get = QDBusMessage::createMethodCall(
-            mprisName, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface, QStringLiteral("Get"));
+            mprisName, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface,
+            QStringLiteral("Get"));
         get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
         const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, longWaitMs);
         QCOMPARE(reply.arguments().value(0).value<QDBusVariant>().variant().toString(),

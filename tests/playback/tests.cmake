@@ -3,9 +3,9 @@ set_tests_properties(playback.tst_gst_playback playback.tst_gst_gapless playback
   PROPERTIES RESOURCE_LOCK pulse_sink)
 
 # tst_mpris, tst_backend_loading and tst_playback_soak own the MPRIS name on a bus of their own,
-# and the two that play have a sound server of their own too: they take no lock. The soak's long form (SOLVANE_SOAK=1) is
-# a minute and a half by default; for a much longer SOLVANE_SOAK_SECONDS run the binary
-# itself. Without SOLVANE_SOAK=1 ctest reports it as skipped.
+# and the two that play have a sound server of their own too: they take no lock. The soak's
+# long form (SOLVANE_SOAK=1) lasts a minute and a half by default; for a much longer
+# SOLVANE_SOAK_SECONDS run the binary itself. Without SOLVANE_SOAK=1 ctest reports it skipped.
 set_tests_properties(playback.tst_playback_soak PROPERTIES TIMEOUT 300
   SKIP_REGULAR_EXPRESSION "SKIP   : TestPlaybackSoak::initTestCase")
 
