@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <signal.h>
 
@@ -129,7 +130,8 @@ std::unique_ptr<QProcess> TestEndToEnd::startSolvane(const QString &display)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.isEmpty() ? m_display : display);
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       m_home.filePath(QStringLiteral("config")));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(SOLVANE_BINARY), {});
@@ -217,7 +219,8 @@ void TestEndToEnd::trayItemOpensPanelPlaysAndQuits()
         longWaitMs);
     if (registered(mprisName)) {
         QDBusMessage get = QDBusMessage::createMethodCall(
-            mprisName, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface, QStringLiteral("Get"));
+            mprisName, QStringLiteral("/org/mpris/MediaPlayer2"), propertiesInterface,
+            QStringLiteral("Get"));
         get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
         const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, longWaitMs);
         QCOMPARE(reply.arguments().value(0).value<QDBusVariant>().variant().toString(),
@@ -420,7 +423,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--hold-tray-watcher") == 0)
         return holdTrayWatcher(argc, argv);
-    PrivateDesktop own;
+    // Static, so that they are ended on exit() too: QtTest ends that way after -functions.
+    static PrivateDesktop own;
     if (const QString error = own.start(); !error.isEmpty()) {
         std::fprintf(stderr, "no private desktop: %s\n", qPrintable(error));
         return 1;
@@ -430,19 +434,20 @@ int main(int argc, char *argv[])
     // shows nothing there). Without one, every time the last client (an xdotool call, an
     // application that ended) left, the server would reset itself and drop whoever connected
     // meanwhile: the next application's start.
+    QApplication app(argc, argv);
+    // The shipped music starts at full level: into a sound server nobody else listens to.
+    static std::optional<PrivatePulseServer> pulse;
+    pulse.emplace();
+    if (!pulse->start()) {
+        std::fprintf(stderr, "the private PulseAudio server did not answer\n");
+        return 1;
+    }
     int result = 1;
     {
-        QApplication app(argc, argv);
-        // The shipped music starts at full level: into a sound server nobody else listens to.
-        PrivatePulseServer pulse;
-        if (!pulse.start()) {
-            std::fprintf(stderr, "the private PulseAudio server did not answer\n");
-            return 1;
-        }
         TestEndToEnd test;
         result = QTest::qExec(&test, argc, argv);
     }
-    own.stop();
+    pulse.reset();
     return result;
 }
 

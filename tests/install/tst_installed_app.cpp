@@ -199,26 +199,28 @@ void TestInstalledApp::cleanupTestCase()
 
 int main(int argc, char **argv)
 {
-    PrivateDesktop own;
+    // Static, so that they are ended on exit() too: QtTest ends that way after -functions.
+    static PrivateDesktop own;
     if (const QString error = own.start(); !error.isEmpty()) {
         std::fprintf(stderr, "no private desktop: %s\n", qPrintable(error));
         return 1;
     }
     desktop = &own;
+    // A client of the private X server for the whole run (it shows nothing): a server whose
+    // last client leaves resets itself and drops whoever connects meanwhile.
+    QGuiApplication app(argc, argv);
+    static std::optional<PrivatePulseServer> pulse;
+    pulse.emplace();
+    if (!pulse->start()) {
+        std::fprintf(stderr, "the private PulseAudio server did not answer\n");
+        return 1;
+    }
     int result = 1;
     {
-        // A client of the private X server for the whole run (it shows nothing): a server
-        // whose last client leaves resets itself and drops whoever connects meanwhile.
-        QGuiApplication app(argc, argv);
-        PrivatePulseServer pulse;
-        if (!pulse.start()) {
-            std::fprintf(stderr, "the private PulseAudio server did not answer\n");
-            return 1;
-        }
         TestInstalledApp test;
         result = QTest::qExec(&test, argc, argv);
     }
-    own.stop();
+    pulse.reset();
     return result;
 }
 #include "tst_installed_app.moc"

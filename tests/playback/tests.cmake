@@ -5,7 +5,8 @@
 pkg_check_modules(GST_CHECK REQUIRED IMPORTED_TARGET gstreamer-check-1.0)
 target_link_libraries(playback_tst_gst_burst_feed PRIVATE PkgConfig::GST_CHECK)
 
-# The soak's long form (SOLVANE_SOAK=1) is a minute and a half by default; for a much longer
-# SOLVANE_SOAK_SECONDS run the binary itself. Without SOLVANE_SOAK=1 ctest reports it as skipped.
+# The soak's long form (SOLVANE_SOAK=1) lasts a minute after its warm-up by default; for a much
+# longer SOLVANE_SOAK_SECONDS run the binary itself. Without SOLVANE_SOAK=1 ctest reports it
+# skipped.
 set_tests_properties(playback.tst_playback_soak PROPERTIES TIMEOUT 300
   SKIP_REGULAR_EXPRESSION "SKIP   : TestPlaybackSoak::initTestCase")

@@ -17,15 +17,17 @@ enum class TestSound { none, privateServer };
 template <typename Application, typename TestObject>
 int execOnPrivateBus(int argc, char **argv, TestSound sound)
 {
-    PrivateBus bus;
+    // Static, so that they are ended and removed on exit() too: QtTest ends that way after
+    // listing the functions (-functions).
+    static PrivateBus bus;
     if (const QString error = bus.start(); !error.isEmpty()) {
         std::fprintf(stderr, "no private bus: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir cache;
+    static QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     Application app(argc, argv);
-    std::optional<PrivatePulseServer> pulse;
+    static std::optional<PrivatePulseServer> pulse;
     if (sound == TestSound::privateServer) {
         pulse.emplace();
         if (!pulse->start()) {
@@ -33,6 +35,11 @@ int execOnPrivateBus(int argc, char **argv, TestSound sound)
             return 1;
         }
     }
-    TestObject test;
-    return QTest::qExec(&test, argc, argv);
+    int result = 1;
+    {
+        TestObject test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    pulse.reset();
+    return result;
 }
