@@ -430,10 +430,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     desktop = &own;
-    // The test's own QApplication is a client of the private X server for the whole run (it
-    // shows nothing there). Without one, every time the last client (an xdotool call, an
-    // application that ended) left, the server would reset itself and drop whoever connected
-    // meanwhile: the next application's start.
+    // Only the application talks to the X server; the test itself stays offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The shipped music starts at full level: into a sound server nobody else listens to.
     static std::optional<PrivatePulseServer> pulse;

@@ -17,7 +17,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -206,9 +205,7 @@ int main(int argc, char **argv)
         return 1;
     }
     desktop = &own;
-    // A client of the private X server for the whole run (it shows nothing): a server whose
-    // last client leaves resets itself and drops whoever connects meanwhile.
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     static std::optional<PrivatePulseServer> pulse;
     pulse.emplace();
     if (!pulse->start()) {
