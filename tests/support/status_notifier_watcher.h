@@ -11,8 +11,8 @@
 // A desktop panel's StatusNotifier watcher, on a bus connection of its own, for tests and
 // benchmarks that run the real application. Qt only puts its tray item on the bus when the
 // watcher says a host is there, and it reads that property through introspection; both come
-// from the exported property and slots here. Owns a well-known name: users take the
-// session_bus_names lock.
+// from the exported property and slots here. Owns a well-known name: users run on a bus of
+// their own (PrivateBus, PrivateDesktop).
 class StatusNotifierWatcher : public QObject, protected QDBusContext
 {
     Q_OBJECT
