@@ -21,6 +21,7 @@
 #include "app/single_instance.h"
 #include "desktop_probes.h"
 #include "private_desktop.h"
+#include "private_test_main.h"
 #include "private_pulse_server.h"
 #include "status_notifier_watcher.h"
 
@@ -432,21 +433,8 @@ int main(int argc, char *argv[])
     desktop = &own;
     // Only the application talks to the X server; the test itself stays offscreen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The shipped music starts at full level: into a sound server nobody else listens to.
-    static std::optional<PrivatePulseServer> pulse;
-    pulse.emplace();
-    if (!pulse->start()) {
-        std::fprintf(stderr, "the private PulseAudio server did not answer\n");
-        return 1;
-    }
-    int result = 1;
-    {
-        TestEndToEnd test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    pulse.reset();
-    return result;
+    return execWithSound<QApplication, TestEndToEnd>(argc, argv, TestSound::privateServer);
 }
 
 #include "tst_end_to_end.moc"

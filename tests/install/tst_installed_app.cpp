@@ -10,6 +10,7 @@
 
 #include "install_prefix.h"
 #include "private_desktop.h"
+#include "private_test_main.h"
 #include "private_pulse_server.h"
 
 #include <QDBusArgument>
@@ -205,19 +206,6 @@ int main(int argc, char **argv)
         return 1;
     }
     desktop = &own;
-    QCoreApplication app(argc, argv);
-    static std::optional<PrivatePulseServer> pulse;
-    pulse.emplace();
-    if (!pulse->start()) {
-        std::fprintf(stderr, "the private PulseAudio server did not answer\n");
-        return 1;
-    }
-    int result = 1;
-    {
-        TestInstalledApp test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    pulse.reset();
-    return result;
+    return execWithSound<QCoreApplication, TestInstalledApp>(argc, argv, TestSound::privateServer);
 }
 #include "tst_installed_app.moc"

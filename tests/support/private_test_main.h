@@ -14,19 +14,14 @@
 
 enum class TestSound { none, privateServer };
 
+// Runs the test object's functions in an application of the given kind, with a sound server of
+// its own when asked.
 template <typename Application, typename TestObject>
-int execOnPrivateBus(int argc, char **argv, TestSound sound)
+int execWithSound(int argc, char **argv, TestSound sound)
 {
-    // Static, so that they are ended and removed on exit() too: QtTest ends that way after
-    // listing the functions (-functions).
-    static PrivateBus bus;
-    if (const QString error = bus.start(); !error.isEmpty()) {
-        std::fprintf(stderr, "no private bus: %s\n", qPrintable(error));
-        return 1;
-    }
-    static QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     Application app(argc, argv);
+    // Static, so that it is ended on exit() too: QtTest ends that way after listing the
+    // functions (-functions).
     static std::optional<PrivatePulseServer> pulse;
     if (sound == TestSound::privateServer) {
         pulse.emplace();
@@ -42,4 +37,18 @@ int execOnPrivateBus(int argc, char **argv, TestSound sound)
     }
     pulse.reset();
     return result;
+}
+
+template <typename Application, typename TestObject>
+int execOnPrivateBus(int argc, char **argv, TestSound sound)
+{
+    // Static, so that they are ended and removed on exit() too.
+    static PrivateBus bus;
+    if (const QString error = bus.start(); !error.isEmpty()) {
+        std::fprintf(stderr, "no private bus: %s\n", qPrintable(error));
+        return 1;
+    }
+    static QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    return execWithSound<Application, TestObject>(argc, argv, sound);
 }
