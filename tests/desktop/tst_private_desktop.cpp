@@ -5,6 +5,7 @@
 
 #include "private_desktop.h"
 
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -26,6 +27,11 @@ void TestPrivateDesktop::displayTakesClientsAsOthersLeave()
     const QString error = desktop.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QByteArray display = desktop.display().toLatin1();
+    // The X authority file named outright: found from HOME, its name is built in a buffer that
+    // all threads share.
+    QTemporaryFile authority;
+    QVERIFY(authority.open());
+    qputenv("XAUTHORITY", authority.fileName().toLocal8Bit());
 
     // Short-lived clients side by side, each connecting and leaving at once, so that the server
     // is often left without clients while another one connects.
