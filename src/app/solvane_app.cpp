@@ -211,7 +211,13 @@ void SolvaneApp::followApplicationState(Qt::ApplicationState state)
     if (state != Qt::ApplicationInactive || m_menuState != MenuState::justClosed || !m_menu)
         return;
     setMenuState(MenuState::closed);
-    QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at = m_menu->pos()] {
+    popUpMenuSoon(m_menu->pos());
+}
+
+void SolvaneApp::popUpMenuSoon(const QPoint &at)
+{
+    // Once the popup that is closing now has gone.
+    QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at] {
         if (!menu->isVisible())
             menu->popup(at);
     });
@@ -285,10 +291,7 @@ void SolvaneApp::followPressesOutside()
                 if (button != Qt::RightButton || m_trayKind != TrayKind::xembed || !m_trayIcon || !m_menu
                     || !m_trayIcon->geometry().contains(at))
                     return;
-                QTimer::singleShot(0, m_menu.get(), [menu = m_menu.get(), at] {
-                    if (!menu->isVisible())
-                        menu->popup(at);
-                });
+                popUpMenuSoon(at);
             });
 }
 

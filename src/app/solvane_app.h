@@ -84,6 +84,7 @@ private:
     void buildMenu();
     void setMenuState(MenuState state);
     void followApplicationState(Qt::ApplicationState state);
+    void popUpMenuSoon(const QPoint &at);
     void buildPanel();
     void followPressesOutside();
     void buildTrayIcon();
