@@ -1,5 +1,7 @@
 #pragma once
 
+#include "private_bus.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -23,12 +25,11 @@ public:
     // Ends, by their ids, what start() started.
     void stop();
 
-    QString busAddress() const { return m_busAddress; }
+    QString busAddress() const { return m_bus.address(); }
     QString display() const { return m_display; }
 
 private:
-    QString m_busAddress;
+    PrivateBus m_bus;
     QString m_display;
-    pid_t m_busPid = 0;
     pid_t m_xPid = 0;
 };
